@@ -1,0 +1,23 @@
+// Every operating-system call of the system, in one place so that a port touches one file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace platform::os {
+
+// The folder of the running executable.
+std::filesystem::path ExecutableFolder();
+
+// Writes `bytes` to a temporary file beside `target`, flushes it to disk, and renames it over
+// `target`. On failure `target` is untouched and `error` tells why.
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                           std::string* error = nullptr);
+
+// Fills `out` from the system's cryptographic generator.
+void RandomBytes(std::span<std::uint8_t> out);
+
+}  // namespace platform::os

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Uniform over [min, max], both inclusive, from the system's cryptographic generator.
+// Requires min <= max.
+std::int32_t RandomInteger(std::int32_t min, std::int32_t max);
+
+}  // namespace platform
