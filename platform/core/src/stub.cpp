@@ -7,7 +7,16 @@
 
 namespace platform {
 
-std::string GetProgramFolder() { return "."; }
+namespace {
+std::string& ProgramFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+void SetProgramFolderForTesting(std::string folder) { ProgramFolderOverride() = std::move(folder); }
+std::string GetProgramFolder() {
+  return ProgramFolderOverride().empty() ? "." : ProgramFolderOverride();
+}
 std::string ReadSettingsItem(const std::string&, std::string_view, std::string_view) { return {}; }
 bool WriteSettingsItem(const std::string&, std::string_view, std::string_view,
                        std::optional<std::string_view>) {

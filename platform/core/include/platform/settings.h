@@ -10,6 +10,9 @@ namespace platform {
 // The folder of the running executable, with no separator at its end.
 std::string GetProgramFolder();
 
+// Tests point the program folder at a temporary folder; the empty text restores the real one.
+void SetProgramFolderForTesting(std::string folder);
+
 // The platform's path separator, used to join the program folder and a file name.
 inline constexpr std::string_view kPathSeparator = "/";
 
