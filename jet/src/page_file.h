@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,9 +21,15 @@ namespace jet {
 inline constexpr std::size_t kPageSize = 4096;
 using Page = std::array<std::uint8_t, kPageSize>;
 
+struct PageFileOptions {
+  // How long Open waits for another connection to release the file before "database in use".
+  std::chrono::milliseconds lock_wait{10000};
+};
+
 class PageFile {
  public:
   static Result<PageFile> Open(const std::filesystem::path& path);
+  static Result<PageFile> Open(const std::filesystem::path& path, const PageFileOptions& options);
 
   PageFile(PageFile&&) noexcept;
   PageFile& operator=(PageFile&&) noexcept;

@@ -20,8 +20,5 @@ Status Database::AppendRow(std::u16string_view, const std::vector<ColumnText>&) 
   return Error{"not implemented"};
 }
 std::vector<std::uint8_t> BuildBlankWinnersDatabase() { return {}; }
-Status ReplaceDatabaseFile(const std::filesystem::path&, const std::vector<std::uint8_t>&) {
-  return Error{"not implemented"};
-}
 
 }  // namespace jet
