@@ -20,4 +20,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const 
 // Fills `out` from the system's cryptographic generator.
 void RandomBytes(std::span<std::uint8_t> out);
 
+// A uniform value in [0, count) from the system's cryptographic generator, without modulo bias.
+// `count` is 1 to 2^32.
+std::uint32_t RandomBelow(std::uint64_t count);
+
 }  // namespace platform::os

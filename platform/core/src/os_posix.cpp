@@ -1,0 +1,139 @@
+// The operating-system calls of the platform layer, for Linux (glibc 2.36 or later).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/os.h"
+
+namespace platform::os {
+
+namespace {
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// Closes the descriptor on every path out of a scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A fresh name beside the target, so that the final rename stays within one file system.
+std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
+  std::array<std::uint8_t, 6> random{};
+  RandomBytes(random);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string suffix;
+  for (std::uint8_t byte : random) {
+    suffix += kDigits[byte >> 4];
+    suffix += kDigits[byte & 0x0f];
+  }
+  std::filesystem::path name = target;
+  name.replace_filename("." + target.filename().string() + "." + suffix + ".tmp");
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error);
+  return exe.parent_path();
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                           std::string* error) {
+  // The replacement keeps the permissions of the file it replaces.
+  mode_t mode = 0666;
+  bool keepMode = false;
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      SetError(error, "a directory stands at " + target.string());
+      return false;
+    }
+    mode = existing.st_mode & 07777;
+    keepMode = true;
+  }
+
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = TemporaryNameBeside(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    SetError(error, ErrnoText("cannot create a temporary file"));
+    return false;
+  }
+  FileDescriptor file(fd);
+  auto fail = [&](const char* what) {
+    SetError(error, ErrnoText(what));
+    file.Close();
+    ::unlink(temporary.c_str());
+    return false;
+  };
+  if (keepMode && ::fchmod(file.get(), mode) != 0) return fail("cannot set the file mode");
+  if (!WriteAll(file.get(), bytes)) return fail("cannot write the temporary file");
+  if (::fsync(file.get()) != 0) return fail("cannot flush the temporary file");
+  if (!file.Close()) return fail("cannot close the temporary file");
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("cannot replace the file");
+
+  // Make the rename itself durable; the new content is already complete either way.
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return true;
+}
+
+void RandomBytes(std::span<std::uint8_t> out) { ::arc4random_buf(out.data(), out.size()); }
+
+std::uint32_t RandomBelow(std::uint64_t count) {
+  if (count > 0xffffffffu) return ::arc4random();  // the whole 32-bit range
+  if (count <= 1) return 0;
+  return ::arc4random_uniform(static_cast<std::uint32_t>(count));
+}
+
+}  // namespace platform::os

@@ -1,0 +1,66 @@
+// Settings items in the settings file. Values are GBK byte strings and pass through as bytes.
+#include "platform/settings.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/os.h"
+#include "profile_file.h"
+
+namespace platform {
+
+namespace {
+
+std::string& ProgramFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
+enum class FileState { kAbsent, kRead, kUnreadable };
+
+// Reads the whole file. Anything that is not a regular file cannot be read.
+FileState ReadWholeFile(const std::string& path, std::string& content) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return FileState::kAbsent;
+  if (error || status.type() != std::filesystem::file_type::regular) {
+    return FileState::kUnreadable;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FileState::kUnreadable;
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.bad() ? FileState::kUnreadable : FileState::kRead;
+}
+
+}  // namespace
+
+void SetProgramFolderForTesting(std::string folder) { ProgramFolderOverride() = std::move(folder); }
+
+std::string GetProgramFolder() {
+  if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
+  std::string folder = os::ExecutableFolder().string();
+  while (folder.size() > 1 && folder.ends_with(kPathSeparator)) folder.pop_back();
+  return folder;
+}
+
+std::string ReadSettingsItem(const std::string& path, std::string_view section,
+                             std::string_view key) {
+  std::string content;
+  if (ReadWholeFile(path, content) != FileState::kRead) return {};
+  return profile::ReadItem(content, section, key);
+}
+
+bool WriteSettingsItem(const std::string& path, std::string_view section, std::string_view key,
+                       std::optional<std::string_view> value) {
+  if (!profile::IsWritableSectionName(section) || !profile::IsWritableKeyName(key)) return false;
+  std::string content;
+  // A file that exists but cannot be read is never replaced: its other items would be lost.
+  if (ReadWholeFile(path, content) == FileState::kUnreadable) return false;
+  const std::optional<std::string> changed = profile::WithItem(content, section, key, value);
+  if (!changed) return true;  // clearing an item that is not there
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(changed->data());
+  return os::ReplaceFileAtomically(path, std::span(bytes, changed->size()));
+}
+
+}  // namespace platform
