@@ -1,0 +1,275 @@
+// A commit cut off at any step, by a power loss or a failing write, leaves the file exactly as
+// it was or exactly as the transaction made it; and a journal that does not belong to the file
+// is never replayed onto it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "journal.h"
+#include "os.h"
+#include "page_file.h"
+#include "test_page_file_support.h"
+
+namespace jet {
+namespace {
+
+using namespace testing_support;
+using os::testing::CutMode;
+
+const char* Name(CutMode mode) { return mode == CutMode::kPowerCut ? "power cut" : "failed step"; }
+
+void ReplacePage(Bytes& file, std::uint32_t number, const Page& page) {
+  if (file.size() < (number + 1) * kPageSize) file.resize((number + 1) * kPageSize);
+  std::copy(page.begin(), page.end(), file.begin() + number * kPageSize);
+}
+
+// The transaction under test: two pages changed, one appended.
+const Bytes kOld = PatternFile(3, 0);
+Bytes NewContent() {
+  Bytes bytes = kOld;
+  ReplacePage(bytes, 0, PatternPage(0, 1));
+  ReplacePage(bytes, 2, PatternPage(2, 1));
+  ReplacePage(bytes, 3, PatternPage(3, 1));
+  return bytes;
+}
+
+void StageTransaction(PageFile& file) {
+  ASSERT_TRUE(file.Begin().ok());
+  ASSERT_TRUE(file.WritePage(0, PatternPage(0, 1)).ok());
+  ASSERT_TRUE(file.WritePage(2, PatternPage(2, 1)).ok());
+  ASSERT_TRUE(file.AppendPage(PatternPage(3, 1)).ok());
+}
+
+Bytes ContentThroughPageFile(const PageFile& file) {
+  Bytes bytes;
+  for (std::uint32_t n = 0; n < file.PageCount(); ++n) {
+    Page page{};
+    EXPECT_TRUE(file.ReadPage(n, page).ok());
+    bytes.insert(bytes.end(), page.begin(), page.end());
+  }
+  return bytes;
+}
+
+// Runs the transaction and stops the machine just before the journal would be removed: the
+// database then holds the new pages and the journal the old ones.
+void LeaveHotJournal(const std::filesystem::path& path) {
+  Result<PageFile> file = PageFile::Open(path);
+  ASSERT_TRUE(file.ok()) << file.message();
+  StageTransaction(*file);
+  os::testing::ObserveCalls([](os::testing::Call call) {
+    if (call == os::testing::Call::kRemove) {
+      os::testing::CutAtStep(os::testing::StepsTaken(), CutMode::kPowerCut);
+    }
+  });
+  EXPECT_FALSE(file->Commit().ok());
+  os::testing::ObserveCalls({});
+  os::testing::NoCut();
+  ASSERT_EQ(ReadBytes(path), NewContent());
+  ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path)));
+}
+
+class CutTest : public ::testing::TestWithParam<CutMode> {
+ protected:
+  void TearDown() override {
+    os::testing::NoCut();
+    os::testing::ObserveCalls({});
+  }
+  TempFolder folder_;
+  std::filesystem::path path_ = folder_ / "zj.mdb";
+};
+
+TEST_P(CutTest, ACommitCutAtAnyStepLeavesTheOldOrTheNewFile) {
+  const CutMode mode = GetParam();
+  const Bytes expected_new = NewContent();
+  int cuts_with_old = 0, cuts_with_new = 0;
+  for (std::uint64_t step = 0;; ++step) {
+    SCOPED_TRACE(std::string(Name(mode)) + " at step " + std::to_string(step));
+    WriteBytes(path_, kOld);
+    std::uint64_t taken = 0;
+    bool committed = false;
+    {
+      Result<PageFile> file = PageFile::Open(path_);
+      ASSERT_TRUE(file.ok()) << file.message();
+      StageTransaction(*file);
+      os::testing::ResetSteps();
+      os::testing::CutAtStep(step, mode);
+      committed = file->Commit().ok();
+      taken = os::testing::StepsTaken();
+      os::testing::NoCut();
+      if (mode == CutMode::kFailOnce) {
+        // The connection itself undid the failed commit and goes on working.
+        EXPECT_EQ(ContentThroughPageFile(*file), committed ? expected_new : kOld);
+        EXPECT_EQ(ReadBytes(path_), committed ? expected_new : kOld);
+        ASSERT_TRUE(file->Begin().ok());
+        ASSERT_TRUE(file->Commit().ok());
+      }
+    }
+    Result<PageFile> reopened = PageFile::Open(path_);
+    ASSERT_TRUE(reopened.ok()) << reopened.message();
+    EXPECT_EQ(ReadBytes(path_), committed ? expected_new : kOld);
+    EXPECT_EQ(reopened->PageCount(), committed ? 4u : 3u);
+    EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+    (committed ? cuts_with_new : cuts_with_old)++;
+    if (step >= taken) break;  // the cut came after the last step: an uncut commit
+  }
+  EXPECT_GE(cuts_with_old, 6);  // journal create, write, flushes, page writes, removal
+  EXPECT_GE(cuts_with_new, 1);
+}
+
+TEST_P(CutTest, RepairingAHotJournalCutAtAnyStepStillEndsWithTheOldFile) {
+  const CutMode mode = GetParam();
+  for (std::uint64_t step = 0;; ++step) {
+    SCOPED_TRACE(std::string(Name(mode)) + " at step " + std::to_string(step));
+    WriteBytes(path_, kOld);
+    LeaveHotJournal(path_);
+    os::testing::ResetSteps();
+    os::testing::CutAtStep(step, mode);
+    { Result<PageFile> interrupted = PageFile::Open(path_); }
+    const std::uint64_t taken = os::testing::StepsTaken();
+    os::testing::NoCut();
+
+    Result<PageFile> reopened = PageFile::Open(path_);
+    ASSERT_TRUE(reopened.ok()) << reopened.message();
+    EXPECT_EQ(ReadBytes(path_), kOld);
+    EXPECT_EQ(reopened->PageCount(), 3u);
+    EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+    if (step >= taken) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CutTest, ::testing::Values(CutMode::kPowerCut, CutMode::kFailOnce),
+                         [](const auto& info) {
+                           return info.param == CutMode::kPowerCut ? "PowerCut" : "FailedStep";
+                         });
+
+// Journals that must not be replayed: each is thrown away, and the file stays as it is.
+TEST(PageFileJournal, AJournalNotWholeOrNotOfThisFileIsRemovedUnused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& db, const std::filesystem::path& journal)>
+        spoil;
+  };
+  const std::vector<Case> cases = {
+      {"torn: last byte missing",
+       [](const auto&, const auto& journal) {
+         std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 1);
+       }},
+      {"one bit flipped in a page image",
+       [](const auto&, const auto& journal) {
+         Bytes bytes = ReadBytes(journal);
+         bytes[100] ^= 0x10;
+         WriteBytes(journal, bytes);
+       }},
+      {"not a journal at all",
+       [](const auto&, const auto& journal) { WriteBytes(journal, Bytes(5000, 0xAB)); }},
+      {"empty", [](const auto&, const auto& journal) { WriteBytes(journal, {}); }},
+      {"the database was replaced by another file",
+       [](const auto& db, const auto&) {
+         std::filesystem::rename(db, db.string() + ".old");
+         WriteBytes(db, NewContent());  // same bytes, another file
+       }},
+      {"the database was cut shorter in place",
+       [](const auto& db, const auto&) { std::filesystem::resize_file(db, kPageSize); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const auto path = folder / "zj.mdb";
+    WriteBytes(path, kOld);
+    LeaveHotJournal(path);
+    c.spoil(path, journal::PathFor(path));
+    const Bytes before = ReadBytes(path);
+    Result<PageFile> file = PageFile::Open(path);
+    ASSERT_TRUE(file.ok()) << file.message();
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(journal::PathFor(path)));
+  }
+}
+
+TEST(PageFileJournal, AHotJournalOnAReadOnlyFileRefusesToOpen) {
+  TempFolder folder;
+  const auto path = folder / "zj.mdb";
+  WriteBytes(path, kOld);
+  LeaveHotJournal(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  RunUnprivileged([&] {
+    Result<PageFile> file = PageFile::Open(path);
+    ASSERT_FALSE(file.ok());
+    EXPECT_NE(file.message().find("interrupted transaction"), std::string::npos) << file.message();
+  });
+  EXPECT_EQ(ReadBytes(path), NewContent());  // untouched: still repairable once writable
+  EXPECT_TRUE(std::filesystem::exists(journal::PathFor(path)));
+}
+
+// A real process killed with SIGKILL at random moments of a stream of transactions. After
+// transaction t, pages 0 to 2 hold version t and the file has 3 + t pages.
+Page VersionPage(std::uint32_t number, std::uint32_t version) {
+  Page page = PatternPage(number, static_cast<std::uint8_t>(version));
+  std::memcpy(page.data(), &version, sizeof version);
+  return page;
+}
+
+std::uint32_t VersionOf(const Page& page) {
+  std::uint32_t version = 0;
+  std::memcpy(&version, page.data(), sizeof version);
+  return version;
+}
+
+TEST(PageFileKill, AProcessKilledMidTransactionLeavesAWholeTransactionBoundary) {
+  TempFolder folder;
+  const auto path = folder / "zj.mdb";
+  Bytes initial;
+  for (std::uint32_t n = 0; n < 3; ++n) {
+    const Page page = VersionPage(n, 0);
+    initial.insert(initial.end(), page.begin(), page.end());
+  }
+  WriteBytes(path, initial);
+  std::mt19937 random(12345);
+  std::uint32_t last_version = 0;
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Result<PageFile> file = PageFile::Open(path);
+      if (!file) ::_exit(2);
+      Page page{};
+      if (!file->ReadPage(0, page)) ::_exit(3);
+      for (std::uint32_t version = VersionOf(page) + 1;; ++version) {
+        if (!file->Begin()) ::_exit(4);
+        for (std::uint32_t n = 0; n < 3; ++n) (void)file->WritePage(n, VersionPage(n, version));
+        (void)file->AppendPage(VersionPage(file->PageCount(), version));
+        if (!file->Commit()) ::_exit(5);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+
+    Result<PageFile> file = PageFile::Open(path);
+    ASSERT_TRUE(file.ok()) << file.message();
+    Page page{};
+    ASSERT_TRUE(file->ReadPage(0, page).ok());
+    const std::uint32_t version = VersionOf(page);
+    EXPECT_GE(version, last_version);
+    last_version = version;
+    ASSERT_EQ(file->PageCount(), 3 + version) << "round " << round;
+    for (std::uint32_t n = 0; n < file->PageCount(); ++n) {
+      ASSERT_TRUE(file->ReadPage(n, page).ok());
+      EXPECT_EQ(page, VersionPage(n, n < 3 ? version : n - 2))
+          << "round " << round << " page " << n;
+    }
+  }
+  EXPECT_GT(last_version, 0u) << "no transaction ever committed";
+}
+
+}  // namespace
+}  // namespace jet
