@@ -43,7 +43,8 @@ class PageFile {
   Status WritePage(std::uint32_t number, const Page& page);
   // Adds a page at the end and returns its number.
   Result<std::uint32_t> AppendPage(const Page& page);
-  // Makes every change since Begin durable (file flushed, journal removed).
+  // Makes every change since Begin durable (file flushed, journal removed). Either way the
+  // transaction is over: on failure the file is as it was before Begin.
   Status Commit();
   // Undoes every change since Begin.
   Status Rollback();

@@ -143,6 +143,27 @@ TEST_F(PageFileTest, AReadOnlyFileOpensForReadingAndRefusesWrites) {
   });
 }
 
+TEST_F(PageFileTest, InAReadOnlyFolderACommitFailsAndLeavesTheFile) {
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+  RunUnprivileged([&] {
+    Result<PageFile> file = PageFile::Open(path_);
+    ASSERT_TRUE(file.ok()) << file.message();
+    ASSERT_TRUE(file->Begin().ok());
+    ASSERT_TRUE(file->WritePage(0, PatternPage(0, 1)).ok());
+    Status commit = file->Commit();
+    EXPECT_FALSE(commit.ok());
+    EXPECT_NE(commit.message().find("journal"), std::string::npos) << commit.message();
+    EXPECT_EQ(file->PageCount(), 3u);
+    Page page{};
+    ASSERT_TRUE(file->ReadPage(0, page).ok());
+    EXPECT_EQ(page, PatternPage(0, 0));
+  });
+  EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
+}
+
 TEST_F(PageFileTest, ASecondOpenWaitsForTheLockAndGivesUpWithDatabaseInUse) {
   Result<PageFile> first = PageFile::Open(path_);
   ASSERT_TRUE(first.ok()) << first.message();
