@@ -19,6 +19,5 @@ Result<Table> Database::ReadTable(std::u16string_view) const { return Error{"not
 Status Database::AppendRow(std::u16string_view, const std::vector<ColumnText>&) {
   return Error{"not implemented"};
 }
-std::vector<std::uint8_t> BuildBlankWinnersDatabase() { return {}; }
 
 }  // namespace jet
