@@ -1,12 +1,8 @@
 #include <QApplication>
-#include <QWidget>
+
+#include "start_sequence.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QWidget window;
-  window.setWindowFlag(Qt::FramelessWindowHint);
-  window.setGeometry(50, 50, 1366, 768);
-  window.show();
-  app.exec();
-  return 0;
+  return draw::RunDrawProgram();
 }

@@ -1,0 +1,48 @@
+#include "start_sequence.h"
+
+#include <QApplication>
+#include <optional>
+
+#include "globals.h"
+#include "start_up.h"
+
+namespace draw {
+namespace {
+
+std::optional<int> endRequested;
+
+// FreeGlobals runs when the program ends, on every path out of RunDrawProgram.
+class FreeGlobalsAtEnd {
+ public:
+  FreeGlobalsAtEnd() = default;
+  ~FreeGlobalsAtEnd() { FreeGlobals(); }
+  FreeGlobalsAtEnd(const FreeGlobalsAtEnd&) = delete;
+  FreeGlobalsAtEnd& operator=(const FreeGlobalsAtEnd&) = delete;
+};
+
+}  // namespace
+
+void EndProgram(int exitCode) {
+  endRequested = exitCode;
+  QCoreApplication::exit(exitCode);
+}
+
+std::unique_ptr<DrawWindow> OpenDrawWindow() {
+  endRequested.reset();
+  auto window = std::make_unique<DrawWindow>();
+  window->show();
+  OnMainWindowCreated(*window);
+  if (endRequested) return nullptr;
+  return window;
+}
+
+int RunDrawProgram() {
+  InitGlobals();
+  const FreeGlobalsAtEnd freeGlobals;
+  const std::unique_ptr<DrawWindow> window = OpenDrawWindow();
+  if (window) QApplication::exec();
+  // The program's exit code is 0 however it ends.
+  return 0;
+}
+
+}  // namespace draw
