@@ -2,7 +2,6 @@
 #include "platform/settings.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/os.h"
@@ -29,7 +28,10 @@ FileState ReadWholeFile(const std::string& path, std::string& content) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileState::kUnreadable;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    content.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   return in.bad() ? FileState::kUnreadable : FileState::kRead;
 }
 
