@@ -1,0 +1,400 @@
+// The draw program driven as an operator drives it: F1, F2 and mouse presses on the real window,
+// on real ini.ini and zj.mdb files in a temporary program folder.
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <set>
+
+#include "draw_test_support.h"
+#include "draw_texts.h"
+#include "platform/gbk.h"
+
+namespace draw::testing {
+namespace {
+
+const std::string kDatabaseError(kDatabaseErrorMessage);
+
+std::string TooFewTickets(int poolSize) {
+  return std::string(kTooFewTicketsHead) + std::to_string(poolSize) +
+         std::string(kTooFewTicketsTail);
+}
+
+std::string LogOf(const std::vector<std::string>& winners) {
+  std::string log;
+  for (const std::string& winner : winners) log += "[" + winner + "]";
+  return log;
+}
+
+std::vector<std::string> PoolMembers() {
+  std::vector<std::string> members;
+  for (std::int32_t p = 1; p <= ticketPool.Size(); ++p) members.push_back(ticketPool.MemberAt(p));
+  return members;
+}
+
+// Counts the key presses that reach a control.
+class KeyPressCounter : public QObject {
+ public:
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++presses;
+    return false;
+  }
+};
+
+using StartUp = DrawProgramTest;
+
+TEST_F(StartUp, ShowsTheSettingsAndLeavesTheStoredWinnersOutOfThePool) {
+  const std::string company = "\xc4\xea\xbb\xe1 ACME";  // 年会 ACME
+  MakeProgramFolder("10", {"3", "7", "3"}, "[3][7][5]", company);
+  Open();
+  EXPECT_EQ(Label(kCompanyLabel)->Caption(), company);
+  EXPECT_EQ(Label(kCompanyLabel)->width(), 1366);
+  EXPECT_EQ(window->LogContent(), "[3][7][5]");
+  EXPECT_EQ(totalParticipantsText, "10");
+  // The log plays no part: 5 stays, only the rows take 3 and 7 out (the second 3 takes nothing).
+  EXPECT_EQ(PoolMembers(), (std::vector<std::string>{"1", "2", "4", "5", "6", "8", "9", "10"}));
+  EXPECT_EQ(NumberCaptions(), std::vector<std::string>(5, ""));
+  EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+  EXPECT_NE(hotKeyStartId, 0);
+  EXPECT_NE(hotKeyStopId, 0);
+  EXPECT_NE(hotKeyStartId, hotKeyStopId);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(StartUp, TicketCountTextsAndStoredRowsThatAreNoTicketNumbers) {
+  struct Case {
+    std::string count;
+    std::int32_t size;
+  };
+  for (const Case& c : {Case{"10.9", 10}, Case{"0", 0}, Case{"-3", 0}, Case{"", 0}}) {
+    MakeProgramFolder(c.count, {"12", "07", " 7", ""});
+    Open();
+    EXPECT_EQ(ticketPool.Size(), c.size) << c.count;
+    window.reset();
+    FreeGlobals();
+  }
+  // Rows written by another program: "0042", "第1名 12345", "" and a text with a zero byte.
+  MakeProgramFolder("50");
+  std::filesystem::copy_file(kFixtures + "/jet4/winners-4rows-by-jackcess.mdb", Database(),
+                             std::filesystem::copy_options::overwrite_existing);
+  Open();
+  EXPECT_EQ(ticketPool.Size(), 50);
+}
+
+TEST_F(StartUp, WithoutItsSettingsFileTheWindowStartsEmpty) {
+  MakeProgramFolder("10");
+  std::filesystem::remove(Settings());
+  Open();
+  EXPECT_EQ(Label(kCompanyLabel)->Caption(), "");
+  EXPECT_EQ(window->LogContent(), "");
+  EXPECT_EQ(ticketPool.Size(), 0);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(StartUp, ADatabaseThatCannotBeOpenedEndsTheProgramWithExitCodeZero) {
+  const std::vector<std::pair<const char*, std::function<void()>>> databases = {
+      {"missing", [this] { std::filesystem::remove(Database()); }},
+      {"damaged", [this] { WriteBytes(Database(), std::string(8192, '\x5a')); }},
+      {"Jet 3", [this] {
+         std::filesystem::copy_file(kFixtures + "/not-jet4/jet3-delTestV1997.mdb", Database(),
+                                    std::filesystem::copy_options::overwrite_existing);
+       }}};
+  for (const auto& [what, spoil] : databases) {
+    MakeProgramFolder("10");
+    spoil();
+    messages.clear();
+    EXPECT_EQ(RunDrawProgram(), 0) << what;
+    EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
+    EXPECT_EQ(ticketPool.Size(), 0) << "the globals are freed at the end";
+    EXPECT_EQ(OpenDrawWindow(), nullptr) << what;
+  }
+}
+
+// One draw of each count, started and stopped by the hot keys.
+class EachCount : public DrawProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EachCount, RollsThenFixesThatManyWinnersInOrder) {
+  const int k = GetParam();
+  MakeProgramFolder("20", {"20"}, "[20]");
+  Open();
+  ChooseCount(k);
+  for (int j = 1; j <= 5; ++j) window->SetNumberCaption(j, "19");  // a previous draw's numbers
+
+  PressKey(Qt::Key_F1);
+  std::vector<int> rolling(5, 0);
+  rolling[k - 1] = 100;
+  EXPECT_EQ(Intervals(), rolling);
+  for (int j = 1; j <= 5; ++j) EXPECT_EQ(NumberLabel(j)->Caption(), j <= k ? "19" : "") << j;
+
+  WaitForTicks();
+  for (int j = 1; j <= 5; ++j) {
+    const std::string shown = NumberLabel(j)->Caption();
+    if (j <= k) {
+      EXPECT_TRUE(ticketPool.Contains(shown)) << j << ": " << shown;
+    } else {
+      EXPECT_EQ(shown, "") << j;
+    }
+  }
+  EXPECT_EQ(ticketPool.Size(), 19) << "rolling takes nothing out";
+  EXPECT_EQ(window->LogContent(), "[20]");
+
+  // At each wait: the running timer is stopped, the labels so far are committed in full (log,
+  // row, pool), and neither F1 nor a mouse press may start a draw.
+  std::vector<std::string> committed;
+  duringWait = [&] {
+    EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+    const std::size_t done = waits.size();
+    std::vector<std::string> shown = NumberCaptions();
+    for (std::size_t j = 0; j < 5; ++j) {
+      if (j < done) {
+        EXPECT_FALSE(shown[j].empty()) << j;
+        EXPECT_FALSE(ticketPool.Contains(shown[j])) << j;
+      } else {
+        EXPECT_EQ(shown[j], "") << j;
+      }
+    }
+    shown.resize(done);
+    EXPECT_EQ(window->LogContent(), "[20]" + LogOf(shown));
+    EXPECT_EQ(ticketPool.Size(), 19 - static_cast<int>(done));
+    PressKey(Qt::Key_F1);
+    ClickWindow();
+    PressKey(Qt::Key_F2);
+    EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+  };
+  const std::string shownAtStop = NumberLabel(1)->Caption();
+  PressKey(Qt::Key_F2);
+
+  EXPECT_EQ(waits, std::vector<int>(k - 1, 1000));
+  EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+  std::vector<std::string> winners = NumberCaptions();
+  for (int j = k + 1; j <= 5; ++j) EXPECT_EQ(winners[j - 1], "") << j;
+  winners.resize(k);
+  if (k == 1) {
+    EXPECT_EQ(winners[0], shownAtStop) << "count 1 fixes the number shown";
+  }
+  EXPECT_EQ(std::set<std::string>(winners.begin(), winners.end()).size(), winners.size());
+  for (const std::string& winner : winners) {
+    EXPECT_FALSE(ticketPool.Contains(winner)) << winner;
+    EXPECT_NE(winner, "20");
+  }
+  EXPECT_EQ(ticketPool.Size(), 20 - 1 - k);
+  EXPECT_EQ(window->LogContent(), "[20]" + LogOf(winners));
+  EXPECT_EQ(ReadItem(kWinnersLogItem), "[20]" + LogOf(winners));
+  EXPECT_TRUE(messages.empty());
+  std::vector<std::string> rows = {"20"};
+  rows.insert(rows.end(), winners.begin(), winners.end());
+  EXPECT_EQ(StoredWinners(Database()), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawCycle, EachCount, ::testing::Values(1, 2, 3, 4, 5));
+
+using DrawCycle = DrawProgramTest;
+
+TEST_F(DrawCycle, ACountOfOneStoppedBeforeItsFirstTickDrawsAFreshMember) {
+  MakeProgramFolder("3");
+  Open();
+  ChooseCount(1);
+  std::vector<std::string> winners;
+  for (int draw = 0; draw < 3; ++draw) {
+    // Label 1 shows nothing at first, then the previous winner, who has left the pool.
+    PressKey(Qt::Key_F1);
+    PressKey(Qt::Key_F2);
+    const std::string winner = NumberLabel(1)->Caption();
+    ASSERT_FALSE(winner.empty());
+    EXPECT_EQ(std::count(winners.begin(), winners.end(), winner), 0) << winner;
+    winners.push_back(winner);
+  }
+  EXPECT_EQ(ticketPool.Size(), 0);
+  EXPECT_EQ(window->LogContent(), LogOf(winners));
+  EXPECT_EQ(StoredWinners(Database()), winners);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DrawCycle, F2WhileIdleDoesNothing) {
+  MakeProgramFolder("10", {}, "[4]");
+  Open();
+  const std::string settings = ReadBytes(Settings());
+  const std::string database = ReadBytes(Database());
+  PressKey(Qt::Key_F2);
+  EXPECT_EQ(ReadBytes(Settings()), settings);
+  EXPECT_EQ(ReadBytes(Database()), database);
+  EXPECT_EQ(NumberCaptions(), std::vector<std::string>(5, ""));
+  EXPECT_EQ(window->LogContent(), "[4]");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DrawCycle, AStartWhileRollingChangesNothingButMayReportTooFewTickets) {
+  MakeProgramFolder("4");
+  Open();
+  ChooseCount(2);
+  PressKey(Qt::Key_F1);
+  WaitForTicks();
+  ChooseCount(3);
+  PressKey(Qt::Key_F1);
+  ClickWindow();
+  EXPECT_EQ(Intervals(), (std::vector<int>{0, 100, 0, 0, 0}));
+  EXPECT_TRUE(messages.empty());
+
+  ChooseCount(5);
+  PressKey(Qt::Key_F1);
+  EXPECT_EQ(messages, std::vector<std::string>{TooFewTickets(4)});
+  EXPECT_EQ(Intervals(), (std::vector<int>{0, 100, 0, 0, 0}));
+  WaitForTicks();
+  EXPECT_TRUE(ticketPool.Contains(NumberLabel(2)->Caption()));
+  EXPECT_EQ(NumberLabel(3)->Caption(), "");
+
+  // The stop commits the running count, not the one chosen now.
+  PressKey(Qt::Key_F2);
+  EXPECT_EQ(ticketPool.Size(), 2);
+  EXPECT_EQ(StoredWinners(Database()).size(), 2u);
+}
+
+TEST_F(DrawCycle, TooFewTicketsStartsNothing) {
+  struct Case {
+    std::string ticketCount;
+    int count;
+    int poolSize;
+  };
+  for (const Case& c : {Case{"3", 5, 3}, Case{"0", 1, 0}, Case{"0", 2, 0}, Case{"0", 3, 0},
+                        Case{"0", 4, 0}, Case{"0", 5, 0}, Case{"4", 5, 4}}) {
+    MakeProgramFolder(c.ticketCount);
+    Open();
+    ChooseCount(c.count);
+    messages.clear();
+    PressKey(Qt::Key_F1);
+    ClickWindow();
+    EXPECT_EQ(messages, std::vector<std::string>(2, TooFewTickets(c.poolSize))) << c.count;
+    EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+    window.reset();
+    FreeGlobals();
+  }
+}
+
+TEST_F(DrawCycle, APoolOfExactlyTheCountEmptiesAndThenReportsZero) {
+  MakeProgramFolder("5");
+  Open();
+  ChooseCount(5);
+  ClickWindow(QPoint(686, 170));  // over number label 1: the press belongs to the window
+  EXPECT_EQ(Intervals(), (std::vector<int>{0, 0, 0, 0, 100}));
+  PressKey(Qt::Key_F2);
+  std::vector<std::string> winners = NumberCaptions();
+  std::sort(winners.begin(), winners.end());
+  EXPECT_EQ(winners, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(ticketPool.Size(), 0);
+  ChooseCount(1);
+  PressKey(Qt::Key_F1);
+  EXPECT_EQ(messages, std::vector<std::string>{TooFewTickets(0)});
+  const std::string settings = ReadBytes(Settings());
+  PressKey(Qt::Key_F2);
+  EXPECT_EQ(ReadBytes(Settings()), settings);
+}
+
+TEST_F(DrawCycle, HotKeysActWhicheverControlHasTheFocusAndNeverReachIt) {
+  MakeProgramFolder("30");
+  Open();
+  auto* combo = Control<QComboBox>(kCountComboBox);
+  auto* log = Control<QPlainTextEdit>(kLogBox);
+  KeyPressCounter comboKeys;
+  KeyPressCounter logKeys;
+  combo->installEventFilter(&comboKeys);
+  log->installEventFilter(&logKeys);
+
+  ChooseCount(3);
+  combo->setFocus();
+  PressKey(Qt::Key_F1, combo);
+  EXPECT_EQ(Intervals(), (std::vector<int>{0, 0, 100, 0, 0}));
+  EXPECT_EQ(combo->currentText(), "3");
+  log->setFocus();
+  PressKey(Qt::Key_F2, log);
+  EXPECT_EQ(Intervals(), std::vector<int>(5, 0));
+  std::vector<std::string> winners = NumberCaptions();
+  winners.resize(3);
+  EXPECT_EQ(window->LogContent(), LogOf(winners));
+  EXPECT_EQ(comboKeys.presses + logKeys.presses, 0);
+
+  // Tab moves the focus nowhere: no control is a tab stop.
+  EXPECT_EQ(combo->focusPolicy(), Qt::ClickFocus);
+  EXPECT_EQ(log->focusPolicy(), Qt::ClickFocus);
+  combo->removeEventFilter(&comboKeys);
+  log->removeEventFilter(&logKeys);
+}
+
+TEST_F(DrawCycle, TwoDrawsInARowKeepTheWholeLogAndNeverRepeatAWinner) {
+  const std::string earlierLog = "\xb5\xda\xd2\xbb\xc2\xd6\xa3\xba[8]";  // 第一轮：[8]
+  MakeProgramFolder("10", {}, earlierLog);
+  Open();
+  std::vector<std::string> all;
+  std::string log = earlierLog;
+  for (const int k : {3, 2}) {
+    ChooseCount(k);
+    PressKey(Qt::Key_F1);
+    WaitForTicks(1);
+    PressKey(Qt::Key_F2);
+    std::vector<std::string> winners = NumberCaptions();
+    winners.resize(k);
+    for (const std::string& winner : winners) {
+      EXPECT_EQ(std::count(all.begin(), all.end(), winner), 0) << winner;
+      all.push_back(winner);
+    }
+    log += LogOf(winners);
+    EXPECT_EQ(window->LogContent(), log);
+    EXPECT_EQ(ReadItem(kWinnersLogItem), log);
+  }
+  EXPECT_EQ(ticketPool.Size(), 5);
+  EXPECT_EQ(StoredWinners(Database()), all);
+}
+
+TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
+  MakeProgramFolder("10", {}, "[1]");
+  Open();
+  QPlainTextEdit* log = Control<QPlainTextEdit>(kLogBox);
+  log->setFocus();
+  QTest::keyClick(log, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(log, "x");
+  ChooseCount(1);
+  PressKey(Qt::Key_F1, log);
+  WaitForTicks(1);
+  PressKey(Qt::Key_F2, log);
+  const std::string winner = NumberLabel(1)->Caption();
+  EXPECT_EQ(ReadItem(kWinnersLogItem), "[1]x[" + winner + "]");
+}
+
+// A stop whose rows cannot be stored completes in full and then says so once.
+TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
+  const std::vector<std::pair<const char*, std::function<void()>>> spoils = {
+      {"deleted", [this] { std::filesystem::remove(Database()); }},
+      {"damaged", [this] { WriteBytes(Database(), std::string(4096 * 3, '\x01')); }},
+      {"no winners table", [this] {
+         std::filesystem::copy_file(kFixtures + "/jet4/emptyJet4.mdb", Database(),
+                                    std::filesystem::copy_options::overwrite_existing);
+       }}};
+  for (const auto& [what, spoil] : spoils) {
+    MakeProgramFolder("10", {}, "[9]");
+    Open();
+    ChooseCount(3);
+    PressKey(Qt::Key_F1);
+    WaitForTicks(1);
+    spoil();
+    messages.clear();
+    std::string logWhenReported;
+    platform::SetMessageBoxForTesting([&](const std::string& text, int) {
+      messages.push_back(text);
+      logWhenReported = ReadItem(kWinnersLogItem);
+    });
+    PressKey(Qt::Key_F2);
+    std::vector<std::string> winners = NumberCaptions();
+    winners.resize(3);
+    for (const std::string& winner : winners) EXPECT_FALSE(winner.empty()) << what;
+    EXPECT_EQ(window->LogContent(), "[9]" + LogOf(winners)) << what;
+    EXPECT_EQ(ticketPool.Size(), 7) << what;
+    EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
+    EXPECT_EQ(logWhenReported, "[9]" + LogOf(winners)) << "the log is saved first: " << what;
+    EXPECT_EQ(Intervals(), std::vector<int>(5, 0)) << what;
+    window.reset();
+    FreeGlobals();
+  }
+}
+
+}  // namespace
+}  // namespace draw::testing
