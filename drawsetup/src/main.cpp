@@ -1,9 +1,13 @@
+// The settings tool: one window, from its creation to exit code 0.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "drawsetup/setup_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
+  // The tool keeps no global state, so it has nothing to set up before the window and nothing to
+  // clean up after it.
+  drawsetup::SetupWindow window;
   window.show();
   app.exec();
   return 0;

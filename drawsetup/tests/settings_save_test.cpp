@@ -1,0 +1,154 @@
+// The save: both items written as the boxes hold them, the name first, then the confirmation.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "draw/system_items.h"
+#include "drawsetup/setup_window.h"
+#include "platform/settings.h"
+#include "read_only_folder.h"
+#include "test_support.h"
+
+namespace drawsetup {
+namespace {
+
+using testing_support::Gbk;
+using testing_support::MessageBoxWatcher;
+using testing_support::ReadBytes;
+
+// The lines of a settings file, line ends taken off.
+std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class SettingsSaveTest : public testing_support::ProgramFolderTest {
+ protected:
+  std::string Read(std::string_view item) {
+    return platform::ReadSettingsItem(PathOf(draw::kSettingsFileName), item, item);
+  }
+  void Click(SetupWindow& window) { QTest::mouseClick(&window.SaveButton(), Qt::LeftButton); }
+};
+
+TEST_F(SettingsSaveTest, WritesBothBoxesAsTheyHoldThem) {
+  struct Case {
+    const char* what;
+    std::string companyName;  // GBK
+    std::string ticketCount;
+    QStringList messages;
+  };
+  const QStringList saved{QString::fromUtf8("保存成功！")};
+  const Case cases[] = {
+      {"both boxes", Gbk("某某科技有限公司"), "300", saved},
+      {"empty name box: written as the empty text, no message", "", "5", {}},
+      {"empty count box", Gbk("ACME"), "", saved},
+      {"a count that is no positive number", Gbk("ACME"), "-3", saved},
+      {"a count of another form that the load put in", Gbk("ACME"), "12abc", saved},
+      {"blanks at the ends of the name", Gbk(" 某 公司  "), "0", saved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(PathOf(draw::kSettingsFileName).c_str());
+    SetupWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SetBoxText(window.CompanyNameBox(), c.companyName);
+    SetBoxText(window.TicketCountBox(), c.ticketCount);
+
+    MessageBoxWatcher messages;
+    Click(window);
+    EXPECT_EQ(messages.Texts(), c.messages);
+    EXPECT_EQ(Read(draw::kCompanyNameItem), c.companyName);
+    EXPECT_EQ(Read(draw::kTicketCountItem), c.ticketCount);
+    EXPECT_EQ(BoxText(window.CompanyNameBox()), c.companyName) << "the boxes keep their text";
+    EXPECT_EQ(BoxText(window.TicketCountBox()), c.ticketCount);
+    EXPECT_TRUE(window.isVisible());
+
+    // In the new file the name's section comes first: it was written first. Both keys are
+    // there, even with an empty value.
+    const std::string file = ReadBytes(PathOf(draw::kSettingsFileName));
+    const std::size_t nameSection = file.find("[" + std::string(draw::kCompanyNameItem) + "]");
+    const std::size_t countSection = file.find("[" + std::string(draw::kTicketCountItem) + "]");
+    ASSERT_NE(nameSection, std::string::npos);
+    ASSERT_NE(countSection, std::string::npos);
+    EXPECT_LT(nameSection, countSection);
+    if (c.companyName.empty()) {
+      const std::vector<std::string> lines = LinesOf(file);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(draw::kCompanyNameItem) + "="),
+                lines.end())
+          << "the empty name is stored as a value, not left out";
+    }
+  }
+}
+
+TEST_F(SettingsSaveTest, TwoClicksInARowSaveTwice) {
+  SetupWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SetBoxText(window.CompanyNameBox(), Gbk("第一"));
+  SetBoxText(window.TicketCountBox(), "100");
+  MessageBoxWatcher messages;
+  Click(window);
+  const std::string afterFirst = ReadBytes(PathOf(draw::kSettingsFileName));
+  Click(window);
+  EXPECT_EQ(messages.Texts(), QStringList(2, QString::fromUtf8("保存成功！")));
+  EXPECT_EQ(ReadBytes(PathOf(draw::kSettingsFileName)), afterFirst) << "same values, same file";
+
+  SetBoxText(window.TicketCountBox(), "200");
+  Click(window);
+  EXPECT_EQ(messages.Texts().size(), 3);
+  EXPECT_EQ(Read(draw::kCompanyNameItem), Gbk("第一"));
+  EXPECT_EQ(Read(draw::kTicketCountItem), "200");
+}
+
+TEST_F(SettingsSaveTest, OtherItemsStayAsTheyWere) {
+  const std::string path = PathOf(draw::kSettingsFileName);
+  ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kWinnersLogItem, draw::kWinnersLogItem,
+                                          "[12][7][30]"));
+  SetupWindow window;
+  SetBoxText(window.CompanyNameBox(), Gbk("ACME"));
+  SetBoxText(window.TicketCountBox(), "30");
+  MessageBoxWatcher messages;
+  Click(window);
+  EXPECT_EQ(Read(draw::kWinnersLogItem), "[12][7][30]");
+}
+
+// A save that could not write must not pass for one, although the file still holds a name.
+TEST_F(SettingsSaveTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
+  const std::string path = PathOf(draw::kSettingsFileName);
+  ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kCompanyNameItem, draw::kCompanyNameItem,
+                                          Gbk("旧公司")));
+  ASSERT_TRUE(
+      platform::WriteSettingsItem(path, draw::kTicketCountItem, draw::kTicketCountItem, "50"));
+  const std::string before = ReadBytes(path);
+  SetupWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SetBoxText(window.CompanyNameBox(), Gbk("新公司"));
+  SetBoxText(window.TicketCountBox(), "80");
+
+  testing_support::ReadOnlyFolder readOnly(FolderPath());
+  if (!readOnly.Holds()) GTEST_SKIP() << "cannot make a read-only folder here: " << readOnly.Why();
+  MessageBoxWatcher messages;
+  Click(window);
+  EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8("保存失败")});
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(BoxText(window.CompanyNameBox()), Gbk("新公司"));
+}
+
+}  // namespace
+}  // namespace drawsetup
