@@ -221,4 +221,24 @@ TEST_F(BlankCatalog, EveryDataPageCountsItsFreeSpace) {
   }
 }
 
+// Another writer's definition of the same table (winners-blank-by-jackcess.mdb, tdef page 24)
+// differs only in where the table's usage maps live.
+TEST_F(BlankCatalog, WinnersTableDefinitionMatchesAnotherWritersApartFromItsMaps) {
+  const Bytes other_file =
+      blank_test::ReadBytes(BLANK_TEST_FIXTURES "/jet4/winners-blank-by-jackcess.mdb");
+  ASSERT_GE(other_file.size(), 25 * kPage);
+  Bytes other = PageOf(other_file, 24);
+  Bytes ours = PageOf(ours_, 16);
+  const Bytes our_maps(ours.begin() + 55, ours.begin() + 63);
+  EXPECT_EQ(our_maps, (Bytes{0x00, 0x11, 0, 0, 0x01, 0x11, 0, 0}));  // page 17 rows 0 and 1
+  std::copy(our_maps.begin(), our_maps.end(), other.begin() + 55);
+  EXPECT_EQ(ours, other);
+
+  const auto maps = DataRows(PageOf(ours_, 17));
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0], Bytes(69, 0));  // inline maps, no pages yet
+  EXPECT_EQ(maps[1], Bytes(69, 0));
+  EXPECT_EQ(U32(PageOf(ours_, 17), 4), 0u);  // a usage-map page has no owner
+}
+
 }  // namespace
