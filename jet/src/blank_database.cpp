@@ -20,11 +20,11 @@ namespace {
 
 using blank::Bytes;
 using blank::ByteWriter;
-using blank::ColumnSpec;
+using blank::ColumnDef;
 using blank::ColumnValue;
 using blank::PageBytes;
 using blank::RowPointer;
-using blank::TableSpec;
+using blank::TableDef;
 using blank::Type;
 
 enum PageNumber : std::uint32_t {
@@ -86,23 +86,23 @@ class MapRows {
 };
 
 // Gives a table its owned and free-space maps and the maps of its long-value columns.
-void AddTableMaps(TableSpec& table, MapRows& maps, std::vector<std::uint32_t> data_pages,
+void AddTableMaps(TableDef& table, MapRows& maps, std::vector<std::uint32_t> data_pages,
                   std::vector<std::uint32_t> property_pages = {}) {
   table.owned_map = maps.Add(data_pages);
   table.free_map = maps.Add(data_pages);
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const Type type = table.columns[i].type;
     if (type != Type::kMemo && type != Type::kOle) continue;
-    const bool properties = table.columns[i].name == u"LvProp";
-    const auto& pages = properties ? property_pages : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> pages =
+        table.columns[i].name == u"LvProp" ? property_pages : std::vector<std::uint32_t>{};
     const std::uint32_t owned = maps.Add(pages);
     const std::uint32_t free = maps.Add(pages);
     table.long_value_maps.push_back({static_cast<std::uint16_t>(i), owned, free});
   }
 }
 
-TableSpec ObjectsTable() {
-  TableSpec t;
+TableDef ObjectsTable() {
+  TableDef t;
   t.table_type = 'S';
   t.columns = {
       {u"Id", Type::kInt32, 4, kFixed},
@@ -137,8 +137,8 @@ enum ObjectsColumn {
   kLvProp = 14
 };
 
-TableSpec AcesTable() {
-  TableSpec t;
+TableDef AcesTable() {
+  TableDef t;
   t.table_type = 'S';
   t.columns = {{u"ObjectId", Type::kInt32, 4, kFixed},
                {u"SID", Type::kBinary, 510, kSecurityId},
@@ -147,8 +147,8 @@ TableSpec AcesTable() {
   return t;
 }
 
-TableSpec QueriesTable() {
-  TableSpec t;
+TableDef QueriesTable() {
+  TableDef t;
   t.table_type = 'S';
   t.columns = {
       {u"ObjectId", Type::kInt32, 4, kFixed},    {u"Attribute", Type::kByte, 1, kFixed},
@@ -158,8 +158,8 @@ TableSpec QueriesTable() {
   return t;
 }
 
-TableSpec RelationshipsTable() {
-  TableSpec t;
+TableDef RelationshipsTable() {
+  TableDef t;
   t.table_type = 'S';
   t.columns = {{u"szRelationship", Type::kText, 510, kVariable},
                {u"grbit", Type::kInt32, 4, kFixed},
@@ -174,8 +174,8 @@ TableSpec RelationshipsTable() {
 
 // The winners table: one variable Text column of 255 characters with Unicode compression, no
 // index. Required and AllowZeroLength are properties, not tdef fields.
-TableSpec WinnersTable() {
-  TableSpec t;
+TableDef WinnersTable() {
+  TableDef t;
   t.columns = {{u"中奖号码", Type::kText, 510, 0x02, 0x01}};
   t.owned_map = RowPointer(kWinnersMapsPage, 0);
   t.free_map = RowPointer(kWinnersMapsPage, 1);
@@ -223,7 +223,7 @@ Bytes WinnersColumnProperties() {
   return block.Take();
 }
 
-Bytes ObjectRow(const TableSpec& objects, const CatalogObject& o) {
+Bytes ObjectRow(const TableDef& objects, const CatalogObject& o) {
   std::vector<ColumnValue> values(objects.columns.size());
   values[kId] = blank::Int32Bytes(o.id);
   values[kParentId] = blank::Int32Bytes(o.parent_id);
@@ -237,7 +237,7 @@ Bytes ObjectRow(const TableSpec& objects, const CatalogObject& o) {
   return blank::EncodeRow(objects, values);
 }
 
-Bytes AceRow(const TableSpec& aces, const AccessEntry& e) {
+Bytes AceRow(const TableDef& aces, const AccessEntry& e) {
   return blank::EncodeRow(aces, {blank::Int32Bytes(e.object_id), e.sid, blank::Int32Bytes(e.rights),
                                  e.inheritable ? ColumnValue(Bytes{}) : ColumnValue{}});
 }
@@ -270,11 +270,11 @@ Bytes Concat(Bytes a, const Bytes& b) {
 }  // namespace
 
 std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
-  TableSpec objects = ObjectsTable();
-  TableSpec aces = AcesTable();
-  TableSpec queries = QueriesTable();
-  TableSpec relationships = RelationshipsTable();
-  const TableSpec winners = WinnersTable();
+  TableDef objects = ObjectsTable();
+  TableDef aces = AcesTable();
+  TableDef queries = QueriesTable();
+  TableDef relationships = RelationshipsTable();
+  const TableDef winners = WinnersTable();
 
   const Bytes properties = WinnersColumnProperties();
   const std::vector<CatalogObject> catalog = {

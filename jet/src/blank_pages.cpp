@@ -16,9 +16,9 @@ constexpr std::size_t kIndexEntriesStart = 0x1E0;
 constexpr std::size_t kIndexBitmapStart = 27;
 constexpr std::size_t kUsageMapBitmapBytes = 64;  // 512 pages from page 0
 
-bool IsFixed(const ColumnSpec& column) { return (column.flags & 0x01) != 0; }
+bool IsFixed(const ColumnDef& column) { return (column.flags & 0x01) != 0; }
 
-std::uint16_t FixedSize(const ColumnSpec& column) {
+std::uint16_t FixedSize(const ColumnDef& column) {
   return column.type == Type::kBoolean ? 0 : column.length;
 }
 
@@ -98,11 +98,11 @@ void StoreU32(std::span<std::uint8_t> at, std::uint32_t v) {
   StoreU16(at.subspan(2), static_cast<std::uint16_t>(v >> 16));
 }
 
-std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnSpec>& columns) {
+std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnDef>& columns) {
   std::vector<ColumnPlace> places;
   std::uint16_t fixed_offset = 0;
   std::uint16_t var_index = 0;
-  for (const ColumnSpec& column : columns) {
+  for (const ColumnDef& column : columns) {
     if (IsFixed(column)) {
       // A Boolean lives in the null mask; Jet records offset 0 for it.
       const bool takes_bytes = FixedSize(column) > 0;
@@ -115,7 +115,7 @@ std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnSpec>& columns) {
   return places;
 }
 
-Bytes EncodeTableDefinition(const TableSpec& table) {
+Bytes EncodeTableDefinition(const TableDef& table) {
   const std::vector<ColumnPlace> places = PlaceColumns(table.columns);
   const auto var_columns = static_cast<std::uint16_t>(
       std::count_if(places.begin(), places.end(), [](const ColumnPlace& p) { return !p.fixed; }));
@@ -131,13 +131,13 @@ Bytes EncodeTableDefinition(const TableSpec& table) {
   w.U32(static_cast<std::uint32_t>(table.real_indexes.size()));
   w.U32(table.owned_map).U32(table.free_map);
 
-  for (const RealIndexSpec& index : table.real_indexes) {
+  for (const RealIndexDef& index : table.real_indexes) {
     w.U32(0).U32(index.distinct_keys).U32(0);
   }
   const auto columns_by_name =
       NameOrder(table.columns.size(), [&](std::size_t i) { return table.columns[i].name; });
   for (std::size_t i : columns_by_name) {
-    const ColumnSpec& column = table.columns[i];
+    const ColumnDef& column = table.columns[i];
     const ColumnPlace& place = places[i];
     w.U8(static_cast<std::uint8_t>(column.type)).U32(kDefinitionMagic);
     w.U16(static_cast<std::uint16_t>(i)).U16(place.var_index).U16(0);
@@ -147,7 +147,7 @@ Bytes EncodeTableDefinition(const TableSpec& table) {
   }
   for (std::size_t i : columns_by_name) w.Name(table.columns[i].name);
 
-  for (const RealIndexSpec& index : table.real_indexes) {
+  for (const RealIndexDef& index : table.real_indexes) {
     w.U32(kRealIndexMagic);
     for (std::size_t slot = 0; slot < kRealIndexColumnSlots; ++slot) {
       if (slot < index.columns.size()) {
@@ -161,7 +161,7 @@ Bytes EncodeTableDefinition(const TableSpec& table) {
   const auto logical_by_name = NameOrder(
       table.logical_indexes.size(), [&](std::size_t i) { return table.logical_indexes[i].name; });
   for (std::size_t i : logical_by_name) {
-    const LogicalIndexSpec& index = table.logical_indexes[i];
+    const LogicalIndexDef& index = table.logical_indexes[i];
     w.U32(kDefinitionMagic).U32(index.number).U32(index.real_index);
     w.U8(0).U32(0xFFFFFFFF).U32(0);  // no related table
     w.U8(0x04).U8(0x04);             // what Jet writes for "no cascading" outside foreign keys
@@ -191,7 +191,7 @@ PageBytes TableDefinitionPage(const Bytes& stream) {
   return page;
 }
 
-Bytes EncodeRow(const TableSpec& table, const std::vector<ColumnValue>& values) {
+Bytes EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values) {
   const std::vector<ColumnPlace> places = PlaceColumns(table.columns);
   std::size_t fixed_size = 0;
   std::size_t var_count = 0;

@@ -59,7 +59,7 @@ enum class Type : std::uint8_t {
   kMemo = 0x0C,
 };
 
-struct ColumnSpec {
+struct ColumnDef {
   std::u16string name;
   Type type;
   std::uint16_t length;          // bytes: Text 2 per character, fixed types their size, long 0
@@ -67,7 +67,7 @@ struct ColumnSpec {
   std::uint8_t extra_flags = 0;  // 0x01 Unicode compression
 };
 
-struct RealIndexSpec {
+struct RealIndexDef {
   std::vector<std::uint16_t> columns;  // column numbers, all ascending
   std::uint32_t page_map;              // row pointer of the usage map of its pages
   std::uint32_t root_page;
@@ -75,7 +75,7 @@ struct RealIndexSpec {
   std::uint32_t distinct_keys;
 };
 
-struct LogicalIndexSpec {
+struct LogicalIndexDef {
   std::u16string name;
   std::uint32_t number;
   std::uint32_t real_index;
@@ -90,12 +90,12 @@ struct LongValueMaps {
 
 // A table as a tdef describes it. Columns are listed in column-number order; the tdef stores
 // them sorted by name, as Jet does, with the fixed offsets and variable indexes derived here.
-struct TableSpec {
+struct TableDef {
   std::uint8_t table_type = 'N';  // 'S' for the four Jet catalog tables, 'N' otherwise
   std::uint32_t row_count = 0;
-  std::vector<ColumnSpec> columns;
-  std::vector<RealIndexSpec> real_indexes;
-  std::vector<LogicalIndexSpec> logical_indexes;
+  std::vector<ColumnDef> columns;
+  std::vector<RealIndexDef> real_indexes;
+  std::vector<LogicalIndexDef> logical_indexes;
   std::vector<LongValueMaps> long_value_maps;  // one per Memo/OLE column
   std::uint32_t owned_map = 0;                 // row pointers of the table's two usage maps
   std::uint32_t free_map = 0;
@@ -108,10 +108,10 @@ struct ColumnPlace {
   std::uint16_t var_index;     // variable columns; for fixed ones the count of variable columns
                                // before them, which is what Jet writes there
 };
-std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnSpec>& columns);
+std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnDef>& columns);
 
 // The tdef byte stream, from its 8-byte page header up to and including the final ff ff.
-Bytes EncodeTableDefinition(const TableSpec& table);
+Bytes EncodeTableDefinition(const TableDef& table);
 // A one-page tdef (every table of the blank fits on one page).
 PageBytes TableDefinitionPage(const Bytes& stream);
 
@@ -119,7 +119,7 @@ PageBytes TableDefinitionPage(const Bytes& stream);
 // null-mask bit: any non-null value means true.
 using ColumnValue = std::optional<Bytes>;
 // A row of the table, values in column-number order.
-Bytes EncodeRow(const TableSpec& table, const std::vector<ColumnValue>& values);
+Bytes EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values);
 
 Bytes Int32Bytes(std::int32_t v);
 Bytes Int16Bytes(std::int16_t v);
