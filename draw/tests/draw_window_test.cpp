@@ -42,7 +42,57 @@ class KeyPressCounter : public QObject {
   }
 };
 
+TEST(FixedTexts, AreTheGbkFormsOfTheirChineseTexts) {
+  EXPECT_EQ(platform::GbkToQString(kDatabaseErrorMessage), QStringLiteral("数据库出错"));
+  EXPECT_EQ(platform::GbkToQString(TooFewTickets(3)), QStringLiteral("剩奖券数3个小于 抽奖人数"));
+  EXPECT_EQ(platform::GbkToQString(kRollingAreaHeading), QStringLiteral("滚动区"));
+  EXPECT_EQ(platform::GbkToQString(kCountHeading), QStringLiteral("现抽奖人数"));
+  EXPECT_EQ(platform::GbkToQString(kWinnersHeading), QStringLiteral("中奖号码"));
+}
+
 using StartUp = DrawProgramTest;
+
+TEST_F(StartUp, TheWindowIsBuiltAsDescribed) {
+  MakeProgramFolder("10", {}, "", "");
+  Open();
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->geometry(), QRect(50, 50, 1366, 768));
+  const WindowDescription& description = DrawWindowDescription();
+  ASSERT_EQ(description.controls.size(), 21u);
+  int shown = 0;
+  for (const ControlDescription& control : description.controls) {
+    if (control.kind == ControlKind::kDatabaseConnection ||
+        control.kind == ControlKind::kRecordset) {
+      continue;
+    }
+    QObject* object = window->findChild<QObject*>(QString::fromStdString(control.name));
+    ASSERT_NE(object, nullptr) << control.name;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr) continue;  // a timer
+    EXPECT_EQ(widget->isVisible(), control.visible) << control.name;
+    if (!control.visible) continue;
+    ++shown;
+    const int width = control.name == kCompanyLabel ? 1366 : control.width;
+    EXPECT_EQ(widget->geometry(), QRect(control.left, control.top, width, control.height))
+        << control.name;
+    if (control.fontHeight > 0) {
+      EXPECT_EQ(widget->font().pixelSize(), control.fontHeight) << control.name;
+      EXPECT_EQ(widget->font().weight(), QFont::Normal) << control.name;
+    }
+    if (auto* label = qobject_cast<platform::TransparentLabel*>(widget)) {
+      EXPECT_EQ(label->Caption(), control.caption) << control.name;
+      EXPECT_EQ(label->TextColor(),
+                QColor(control.textColor->red, control.textColor->green, control.textColor->blue))
+          << control.name;
+    }
+  }
+  EXPECT_EQ(shown, 13);
+  auto* combo = Control<QComboBox>(kCountComboBox);
+  ASSERT_EQ(combo->count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(combo->itemText(i), QString::number(i + 1));
+  EXPECT_FALSE(combo->isEditable());
+  EXPECT_FALSE(Control<QPlainTextEdit>(kLogBox)->isReadOnly());
+}
 
 TEST_F(StartUp, ShowsTheSettingsAndLeavesTheStoredWinnersOutOfThePool) {
   const std::string company = "\xc4\xea\xbb\xe1 ACME";  // 年会 ACME

@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
     PaintBackdrop(p);
     PaintSparkles(p);
     PaintFirework(p, QPointF(300, 150), 70, 16);
-    PaintFirework(p, QPointF(1130, 170), 60, 14);
+    PaintFirework(p, QPointF(1060, 80), 44, 14);
     PaintFirework(p, QPointF(200, 700), 55, 12);
     PaintFirework(p, QPointF(1340, 800), 70, 16);
     PaintLantern(p, 90, 60, 1.0);
-    PaintLantern(p, 1280, 60, 1.0);
+    PaintLantern(p, 1270, 40, 0.85);
     PaintLantern(p, 1420, 90, 0.8);
     PaintFrame(p);
   }
