@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""A read-only program folder: the stop, the save and the reset fail without changing either
+file, and each tells the operator.
+
+As root, file modes do not stop a write, so the folder is a bind mount, remounted read-only
+while both programs run (they keep no file open between operations). A stop then cannot store
+its rows and shows the draw program's database message after the stop; the save and the reset
+each show a message other than their success message. A draw program started from the
+read-only folder is reported: it may open the database for reading or refuse to start.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+N = 1000
+
+
+def test(session):
+    real = os.path.join(session.root, "real")
+    folder = os.path.join(session.root, "folder")
+    os.mkdir(real)
+    os.mkdir(folder)
+    e2e.mount(["--bind", real, folder], "bind-mount a folder", first=True)
+    try:
+        run(session, folder)
+    finally:
+        for program in session.programs:
+            program.kill()
+        e2e.unmount(folder)
+
+
+def run(session, folder):
+    session.folder(path=folder)
+    e2e.write_folder_files(folder, {e2e.COMPANY: "只读公司", e2e.COUNT: str(N), e2e.LOG: "[5]"},
+                           rows=["5"])
+    ini, mdb = os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
+
+    draw = session.start(folder, "draw")
+    draw.wait_window(e2e.DRAW_SIZE)
+    window = e2e.DrawWindow(session, draw)
+    setup = session.start(folder, "drawsetup")
+    setup.wait_window()
+    session.xdo("windowmove", str(setup.window), "1500", "100")
+    time.sleep(0.5)
+    tool = e2e.SetupWindow(session, setup)
+
+    # The success messages first, on a copy of the files, to tell the failures apart.
+    success = {}
+    saved = (e2e.read_file(ini), e2e.read_file(mdb))
+    for button, name in ((e2e.SETUP_SAVE, "save"), (e2e.SETUP_CLEAR, "reset")):
+        tool.press(button)
+        box = setup.wait_dialog()
+        if box is None:
+            raise AssertionError(f"{name} in a writable folder: no message box")
+        success[name] = e2e.dialog_pixels(session, box, f"{name}-writable")
+        setup.dismiss_dialog(box)
+    with open(ini, "wb") as f:
+        f.write(saved[0])
+    with open(mdb, "wb") as f:
+        f.write(saved[1])
+
+    e2e.mount(["-o", "remount,bind,ro", folder], "remount the folder read-only")
+    try:
+        open(os.path.join(folder, "probe"), "wb").close()
+        raise AssertionError("the read-only folder takes writes")
+    except OSError:
+        pass
+    before = (e2e.read_file(ini), e2e.read_file(mdb))
+
+    # A stop in the read-only folder.
+    x, y, w, h = e2e.LOG_BOX
+    session.click(*window.at(x + w // 2, y + h // 2))
+    window.choose_count(2)
+    session.key("F1")
+    time.sleep(0.5)
+    session.key("F2")
+    box = draw.wait_dialog(timeout=20)
+    if box is None:
+        raise AssertionError("a stop in a read-only folder showed no message")
+    session.screenshot("stop-read-only")
+    draw.dismiss_dialog(box)
+    window.point_at_window()
+    time.sleep(0.3)
+    window.check_labels(session.screenshot("after-stop-read-only"), 2, "stop, read-only")
+    if before != (e2e.read_file(ini), e2e.read_file(mdb)):
+        raise AssertionError("the stop changed a file of the read-only folder")
+    if e2e.rows_all_readers(mdb, ("mdb-export", "mdb-reader")) != ["5"]:
+        raise AssertionError("rows changed in the read-only folder")
+
+    # The save and the reset in the read-only folder.
+    tool.replace_text(e2e.SETUP_NAME_BOX, "新名字")
+    for button, name in ((e2e.SETUP_SAVE, "save"), (e2e.SETUP_CLEAR, "reset")):
+        tool.press(button)
+        box = setup.wait_dialog()
+        if box is None:
+            raise AssertionError(f"{name} in a read-only folder: no message box")
+        failure = e2e.dialog_pixels(session, box, f"{name}-read-only")
+        setup.dismiss_dialog(box)
+        if failure == success[name]:
+            raise AssertionError(f"the {name} in a read-only folder showed its success message")
+    if before != (e2e.read_file(ini), e2e.read_file(mdb)):
+        raise AssertionError("the save or the reset changed a file of the read-only folder")
+    print("stop, save and reset in a read-only folder: messages shown, files kept")
+
+    # A draw program started from the read-only folder (reported, not judged).
+    draw.kill()
+    second = session.start(folder, "draw")
+    deadline = time.monotonic() + 20
+    outcome = None
+    while outcome is None and time.monotonic() < deadline:
+        if not second.alive():
+            outcome = f"ended with exit code {second.process.returncode} at once"
+        elif any(session.geometry(wid)[2:] == e2e.DRAW_SIZE for wid in second.windows()):
+            outcome = "opened its window (the database read at start-up works read-only)"
+        elif second.windows():
+            outcome = "showed a message box (the database did not open) "
+        time.sleep(0.1)
+    print(f"draw started from the read-only folder: {outcome}")
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(test, "read_only"))

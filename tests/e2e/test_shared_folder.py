@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Both programs on one program folder, meeting only in ini.ini and zj.mdb.
+
+1. A draw of 2 stores its rows and its log.
+2. A reset pressed during a stop of 5 meets the database held open by the draw program: it
+   fails, zj.mdb keeps every row (the stop's included) and the log stays.
+3. A reset pressed while a draw merely rolls succeeds at once: zj.mdb is the blank database and
+   the log item is cleared. The stop that follows appends its rows to the new blank database,
+   and writes the draw program's whole log box back, entries from before the reset included.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+N = 1000
+
+
+def test(session):
+    folder = session.folder()
+    e2e.write_folder_files(folder, {e2e.COMPANY: "共用文件夹", e2e.COUNT: str(N), e2e.LOG: "[11]"},
+                           rows=["11"])
+    ini = os.path.join(folder, "ini.ini")
+    mdb = os.path.join(folder, "zj.mdb")
+    blank = e2e.read_file(e2e.env_path("E2E_BLANK_DATABASE"))
+
+    draw = session.start(folder, "draw")
+    draw.wait_window(e2e.DRAW_SIZE)
+    window = e2e.DrawWindow(session, draw)
+    setup = session.start(folder, "drawsetup")
+    setup.wait_window()
+    # Side by side: the settings window right of the draw window.
+    session.xdo("windowmove", str(setup.window), "1500", "100")
+    time.sleep(0.5)
+    tool = e2e.SetupWindow(session, setup)
+
+    def reactivate_draw():
+        # A click into the log box makes the draw window active without starting a draw.
+        x, y, w, h = e2e.LOG_BOX
+        session.click(*window.at(x + w // 2, y + h // 2))
+        window.point_at_window()
+
+    # 1. A draw of 2.
+    window.choose_count(2)
+    session.key("F1")
+    time.sleep(0.5)
+    session.key("F2")
+    log = e2e.log_entries(e2e.wait_log_change(folder, b"[11]", timeout=20))
+    if len(log) != 3 or log[0] != "11":
+        raise AssertionError(f"log after the first draw: {log}")
+    if e2e.rows_all_readers(mdb) != sorted(log):
+        raise AssertionError("rows after the first draw differ from the log")
+
+    # 2. A reset during a stop of 5 fails and loses nothing.
+    window.choose_count(5)
+    session.key("F1")
+    time.sleep(0.5)
+    session.key("F2")
+    stopped_at = time.monotonic()
+    time.sleep(1.0)
+    tool.press(e2e.SETUP_CLEAR)
+    box = setup.wait_dialog()
+    if box is None:
+        raise AssertionError("no message box after the reset during a stop")
+    session.screenshot("reset-during-stop")
+    if time.monotonic() - stopped_at > 3.5:
+        raise AssertionError("the reset's message came too late to prove it met the stop")
+    setup.dismiss_dialog(box)
+    new_log = e2e.wait_log_change(folder, e2e.log_text(log).encode(), timeout=20)
+    log = e2e.log_entries(new_log)
+    if len(log) != 8:
+        raise AssertionError(f"log after the stop that met a reset: {log}")
+    rows = e2e.rows_all_readers(mdb)
+    if rows != sorted(log):
+        raise AssertionError(f"a failed reset lost rows: {rows}, log {log}")
+    print(f"reset during a stop failed; rows kept: {rows}")
+
+    # 3. A reset while a draw rolls succeeds; the stop appends to the blank database.
+    reactivate_draw()
+    window.choose_count(5)
+    session.key("F1")
+    time.sleep(0.5)
+    tool.press(e2e.SETUP_CLEAR)
+    box = setup.wait_dialog()
+    if box is None:
+        raise AssertionError("no message box after the reset while rolling")
+    setup.dismiss_dialog(box)
+    if e2e.read_file(mdb) != blank:
+        raise AssertionError("the reset while rolling did not write the blank database")
+    if e2e.ini_item(e2e.read_file(ini), e2e.LOG) not in (None, b""):
+        raise AssertionError("the reset while rolling did not clear the winners log")
+    reactivate_draw()
+    window.check_labels(session.screenshot("rolling-after-reset"), 5, "rolling after the reset")
+    before = e2e.ini_item(e2e.read_file(ini), e2e.LOG)
+    session.key("F2")
+    final = e2e.log_entries(e2e.wait_log_change(folder, before, timeout=20))
+    if final[:8] != log or len(final) != 13:
+        raise AssertionError(f"the stop after the reset wrote the log {final}; before {log}")
+    rows = e2e.rows_all_readers(mdb)
+    if rows != sorted(final[8:]):
+        raise AssertionError(f"rows after the reset and a stop: {rows}, expected {final[8:]}")
+    window.check_labels(session.screenshot("stopped-after-reset"), 5, "stopped after the reset")
+    print(f"reset while rolling, then a stop: rows {rows}, log {e2e.log_text(final)}")
+
+    for program in (setup, draw):
+        code = program.close()
+        if code != 0:
+            raise AssertionError(f"{program.name} ended with {code}: {program.log_tail()}")
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(test, "shared_folder"))
