@@ -1,0 +1,54 @@
+// Little-endian loads and stores, and range checks for reading untrusted bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace jet {
+
+inline std::uint16_t LoadU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t LoadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t LoadU64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(LoadU32(p)) |
+         (static_cast<std::uint64_t>(LoadU32(p + 4)) << 32);
+}
+inline double LoadDouble(const std::uint8_t* p) {
+  const std::uint64_t bits = LoadU64(p);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+inline float LoadFloat(const std::uint8_t* p) {
+  const std::uint32_t bits = LoadU32(p);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+inline void StoreU16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// True when [offset, offset + length) lies inside a buffer of `size` bytes; safe from overflow.
+inline bool InRange(std::size_t size, std::size_t offset, std::size_t length) {
+  return offset <= size && length <= size - offset;
+}
+
+// A row pointer: page number in the upper 24 bits, row number on the page in the lowest 8.
+inline std::uint32_t PointerPage(std::uint32_t pointer) { return pointer >> 8; }
+inline unsigned PointerRow(std::uint32_t pointer) { return pointer & 0xFFu; }
+inline std::uint32_t MakePointer(std::uint32_t page, unsigned row) {
+  return (page << 8) | (row & 0xFFu);
+}
+
+}  // namespace jet

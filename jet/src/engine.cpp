@@ -1,0 +1,245 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "byte_order.h"
+#include "data_page.h"
+#include "header.h"
+#include "page_changes.h"
+#include "row_codec.h"
+#include "table_scan.h"
+#include "usage_map.h"
+
+namespace jet {
+namespace {
+
+// Pages 0-5 have fixed roles in every Jet 4 file: header, global map, four system tdefs.
+constexpr std::uint32_t kMinimumPages = 6;
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+// Index of the entry named `name`: the exact name first, else one that differs only in case.
+template <class Range, class GetName>
+std::optional<std::size_t> FindByName(const Range& range, std::u16string_view name,
+                                      GetName get_name) {
+  for (std::size_t i = 0; i < range.size(); ++i) {
+    if (get_name(range[i]) == name) return i;
+  }
+  for (std::size_t i = 0; i < range.size(); ++i) {
+    if (SameNameIgnoringCase(get_name(range[i]), name)) return i;
+  }
+  return std::nullopt;
+}
+
+// A file cut short loses pages the global map still marks in use (it marks pages past the end
+// of the file free).
+Status CheckNotTruncated(const PageStore& store) {
+  Page page;
+  auto slot = ReadPointedRow(store, kGlobalUsageMapPointer, page);
+  if (!slot) return Error{"damaged global usage map: " + slot.message()};
+  const auto row = RowBytes(page, *slot);
+  if (row.size() < 5 || row[0] != kInlineUsageMap) return {};
+  const std::uint64_t start = LoadU32(row.data() + 1);
+  const std::uint64_t page_count = store.PageCount();
+  for (std::size_t byte = 0; byte + 5 < row.size(); ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      const std::uint64_t number = start + 8 * byte + bit;
+      if (number >= page_count && (row[5 + byte] & (1u << bit)) == 0) {
+        return Error{"the file is cut short: page " + std::to_string(number) +
+                     " is in use but missing"};
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<Engine> Engine::Open(std::unique_ptr<PageStore> store, std::u16string_view password) {
+  if (store->PageCount() == 0) return Error{"not a Jet database: the file is shorter than a page"};
+  Page page0;
+  if (Status read = store->ReadPage(0, page0); !read) return Error{read.message()};
+  if (Status header = CheckHeader(page0, password); !header) return Error{header.message()};
+  if (store->PageCount() < kMinimumPages) {
+    return Error{"the file is cut short: " + std::to_string(store->PageCount()) +
+                 " pages, a Jet 4 database has at least 6"};
+  }
+  if (Status whole = CheckNotTruncated(*store); !whole) return Error{whole.message()};
+  Engine engine(std::move(store));
+  auto tables = ReadCatalog(*engine.store_);
+  if (!tables) return Error{tables.message()};
+  engine.tables_ = std::move(*tables);
+  return engine;
+}
+
+std::vector<std::u16string> Engine::UserTableNames() const {
+  std::vector<std::u16string> names;
+  for (const CatalogTable& table : tables_) {
+    if (table.user) names.push_back(table.name);
+  }
+  return names;
+}
+
+Result<const CatalogTable*> Engine::FindTable(std::u16string_view name) const {
+  auto index = FindByName(tables_, name,
+                          [](const CatalogTable& t) -> std::u16string_view { return t.name; });
+  if (!index) return Error{"no table named \"" + Utf8(name) + "\""};
+  return &tables_[*index];
+}
+
+Result<const TableDefinition*> Engine::Definition(std::uint32_t tdef_page) const {
+  if (auto it = definitions_.find(tdef_page); it != definitions_.end()) return &it->second;
+  auto tdef = ReadTableDefinition(*store_, tdef_page);
+  if (!tdef) return Error{tdef.message()};
+  return &definitions_.emplace(tdef_page, std::move(*tdef)).first->second;
+}
+
+Result<Table> Engine::ReadTable(std::u16string_view name) const {
+  auto found = FindTable(name);
+  if (!found) return Error{found.message()};
+  auto definition = Definition((*found)->tdef_page);
+  if (!definition) return Error{definition.message()};
+  const TableDefinition& tdef = **definition;
+
+  Table table;
+  table.name = (*found)->name;
+  for (const ColumnDefinition& c : tdef.columns) {
+    table.columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
+  }
+  Status scanned = ScanRows(*store_, tdef, [&](std::span<const std::uint8_t> row) -> Status {
+    std::vector<Value> values;
+    if (Status decoded = DecodeRow(*store_, tdef, row, values); !decoded) return decoded;
+    table.rows.push_back(std::move(values));
+    return {};
+  });
+  if (!scanned) return Error{"table \"" + Utf8(table.name) + "\": " + scanned.message()};
+  return table;
+}
+
+Status Engine::AppendRow(std::u16string_view table_name, const std::vector<ColumnText>& values) {
+  auto found = FindTable(table_name);
+  if (!found) return Error{found.message()};
+  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
+  auto definition = Definition((*found)->tdef_page);
+  if (!definition) return Error{definition.message()};
+  const TableDefinition& tdef = **definition;
+
+  if (tdef.real_index_count > 0 || tdef.logical_index_count > 0) {
+    return Error{quoted + " has indexes; only tables without indexes take appends"};
+  }
+  for (const ColumnDefinition& column : tdef.columns) {
+    if (column.flags & (kColumnLongAutonumberFlag | kColumnGuidAutonumberFlag)) {
+      return Error{quoted + " has an autonumber column; it takes no appends"};
+    }
+  }
+  std::vector<std::optional<std::u16string>> texts(tdef.columns.size());
+  std::vector<bool> named(tdef.columns.size(), false);
+  for (const ColumnText& value : values) {
+    auto index =
+        FindByName(tdef.columns, value.column,
+                   [](const ColumnDefinition& c) -> std::u16string_view { return c.name; });
+    if (!index) return Error{quoted + " has no column \"" + Utf8(value.column) + "\""};
+    if (named[*index]) return Error{"column \"" + Utf8(value.column) + "\" is given twice"};
+    named[*index] = true;
+    texts[*index] = value.text;
+  }
+  auto encoded = EncodeRow(tdef, texts);
+  if (!encoded) return Error{quoted + ": " + encoded.message()};
+  const std::vector<std::uint8_t>& row = *encoded;
+  if (row.size() + 2 > kEmptyDataPageFree) return Error{quoted + ": the row is too long"};
+
+  PageChanges changes(*store_);
+  auto owned = UsageMapPages(*store_, tdef.owned_pages_map);
+  if (!owned) return Error{quoted + ": " + owned.message()};
+  auto with_room = UsageMapPages(*store_, tdef.free_space_map);
+  if (!with_room) return Error{quoted + ": " + with_room.message()};
+
+  // The row goes into the last page of the table that the free-space map says has room, if it
+  // really has; otherwise that page leaves the free-space map and a new page is taken.
+  bool placed = false;
+  for (auto it = owned->rbegin(); it != owned->rend() && !placed; ++it) {
+    if (!std::binary_search(with_room->begin(), with_room->end(), *it)) continue;
+    Page page;
+    if (Status read = store_->ReadPage(*it, page); !read) return read;
+    if (page[0] != kPageTypeData || LoadU32(page.data() + kDataPageOwnerOffset) != tdef.page) {
+      continue;
+    }
+    if (AddRow(page, row)) {
+      auto target = changes.Modify(*it);
+      if (!target) return target.status();
+      **target = page;
+      placed = true;
+    } else {
+      UsageMapBitChange full{tdef.free_space_map, *it, false};
+      if (Status cleared = SetUsageMapBit(changes, full); !cleared) {
+        return Error{quoted + ": " + cleared.message()};
+      }
+    }
+    break;
+  }
+  if (!placed) {
+    Page page = NewDataPage(tdef.page);
+    if (!AddRow(page, row)) return Error{quoted + ": the row does not fit a page"};
+    const std::uint32_t number = changes.Allocate(page);
+    if (number > 0x00FFFFFF) return Error{"the database has reached its largest size"};
+    if (auto global = changes.Modify(1); !global)
+      return global.status();  // written before the maps
+    for (std::uint32_t map : {tdef.owned_pages_map, tdef.free_space_map}) {
+      if (Status set = SetUsageMapBit(changes, {map, number, true}); !set) {
+        return Error{quoted + ": " + set.message()};
+      }
+    }
+    std::vector<std::uint32_t> added;
+    for (const auto& entry : changes.new_pages()) added.push_back(entry.first);
+    for (std::uint32_t page_number : added) {
+      UsageMapBitChange in_use{kGlobalUsageMapPointer, page_number, false, changes.PageCountAfter(),
+                               false};
+      if (Status set = SetUsageMapBit(changes, in_use); !set) return set;
+    }
+  }
+
+  auto tdef_page = changes.Modify(tdef.page);
+  if (!tdef_page) return tdef_page.status();
+  Page& first = **tdef_page;
+  if (first[0] != kPageTypeTableDefinition) return Error{quoted + ": damaged table definition"};
+  const std::uint32_t count = LoadU32(first.data() + kTdefRowCountOffset);
+  if (count == UINT32_MAX) return Error{quoted + ": the row count is at its limit"};
+  StoreU32(first.data() + kTdefRowCountOffset, count + 1);
+
+  return changes.Write();
+}
+
+}  // namespace jet

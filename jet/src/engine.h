@@ -1,0 +1,43 @@
+// The engine behind a Database: the header check, the catalog, reading tables and appending
+// rows, over any PageStore.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog.h"
+#include "jet/database.h"
+#include "jet/result.h"
+#include "page_store.h"
+#include "table_definition.h"
+
+namespace jet {
+
+class Engine {
+ public:
+  // Checks the header and reads the catalog.
+  static Result<Engine> Open(std::unique_ptr<PageStore> store, std::u16string_view password);
+
+  std::vector<std::u16string> UserTableNames() const;
+  Result<Table> ReadTable(std::u16string_view name) const;
+  Status AppendRow(std::u16string_view table, const std::vector<ColumnText>& values);
+
+  const PageStore& store() const { return *store_; }
+
+ private:
+  explicit Engine(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
+  Result<const CatalogTable*> FindTable(std::u16string_view name) const;
+  Result<const TableDefinition*> Definition(std::uint32_t tdef_page) const;
+
+  std::unique_ptr<PageStore> store_;
+  std::vector<CatalogTable> tables_;
+  // Definitions read so far. Nothing else changes them while the file is locked, and an append
+  // changes only the row count, which is read afresh from the page.
+  mutable std::map<std::uint32_t, TableDefinition> definitions_;
+};
+
+}  // namespace jet

@@ -1,0 +1,63 @@
+#include "long_value.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "byte_order.h"
+#include "data_page.h"
+
+namespace jet {
+namespace {
+
+constexpr std::size_t kHeaderLength = 12;
+constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
+constexpr std::uint8_t kInline = 0x80;
+constexpr std::uint8_t kSingleRow = 0x40;
+constexpr std::uint8_t kChain = 0x00;
+
+Error Damaged(const std::string& what) { return Error{"damaged long value: " + what}; }
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
+                                                std::span<const std::uint8_t> field) {
+  if (field.empty()) return std::vector<std::uint8_t>{};
+  if (field.size() < kHeaderLength) return Damaged("header cut short");
+  const std::size_t length = LoadU32(field.data()) & kLengthMask;
+  const std::uint8_t kind = field[3] & 0xC0;
+  const std::uint32_t pointer = LoadU32(field.data() + 4);
+
+  if (kind == kInline) {
+    if (!InRange(field.size(), kHeaderLength, length)) return Damaged("inline data past the row");
+    return std::vector<std::uint8_t>(field.begin() + kHeaderLength,
+                                     field.begin() + kHeaderLength + length);
+  }
+  Page page;
+  if (kind == kSingleRow) {
+    auto slot = ReadPointedRow(store, pointer, page);
+    if (!slot) return Damaged(slot.message());
+    const auto row = RowBytes(page, *slot);
+    return std::vector<std::uint8_t>(row.begin(), row.begin() + std::min(length, row.size()));
+  }
+  if (kind != kChain) return Damaged("unknown kind");
+
+  std::vector<std::uint8_t> data;
+  data.reserve(std::min<std::size_t>(length, 1u << 20));
+  std::uint32_t next = pointer;
+  std::unordered_set<std::uint32_t> visited;
+  while (data.size() < length) {
+    if (next == 0) return Damaged("chain ends before the value does");
+    if (!visited.insert(next).second) return Damaged("chain loops");
+    auto slot = ReadPointedRow(store, next, page);
+    if (!slot) return Damaged(slot.message());
+    const auto row = RowBytes(page, *slot);
+    if (row.size() < 4) return Damaged("piece too short");
+    next = LoadU32(row.data());
+    const std::size_t take = std::min(row.size() - 4, length - data.size());
+    data.insert(data.end(), row.begin() + 4, row.begin() + 4 + take);
+  }
+  return data;
+}
+
+}  // namespace jet

@@ -1,0 +1,18 @@
+// Long values (Memo, OLE): a 12-byte header in the row, the data inline after it, in one row of
+// a long-value page, or in a chain of such rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "jet/result.h"
+#include "page_store.h"
+
+namespace jet {
+
+// The bytes of the long value whose in-row part is `field`.
+Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
+                                                std::span<const std::uint8_t> field);
+
+}  // namespace jet

@@ -1,0 +1,32 @@
+// Rows: decoding every column type from a row's bytes, and encoding a new row of text values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "jet/database.h"
+#include "jet/result.h"
+#include "page_store.h"
+#include "table_definition.h"
+
+namespace jet {
+
+// Decodes a row into one value per column of `tdef` (in its column order). With `wanted`, only
+// the columns whose entry is true are decoded; the others are left null. Long values (Memo, OLE)
+// are read from their pages through `store`.
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, std::vector<Value>& values,
+                 const std::vector<bool>* wanted = nullptr);
+
+// Encodes a row holding `texts[i]` in column i of `tdef`, null where it is nullopt. Only
+// variable-length Text columns take values; Boolean columns without a value are false.
+Result<std::vector<std::uint8_t>> EncodeRow(
+    const TableDefinition& tdef, const std::vector<std::optional<std::u16string>>& texts);
+
+// Exact decimal text of a scaled integer, as the independent readers print Money and Numeric.
+std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigned scale);
+
+}  // namespace jet

@@ -1,0 +1,56 @@
+#include "text_codec.h"
+
+#include <algorithm>
+
+namespace jet {
+
+std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
+  std::u16string text;
+  const bool compressed = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  if (!compressed) {
+    text.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return text;
+  }
+  text.reserve(bytes.size() - 2);
+  bool one_byte_mode = true;
+  std::size_t i = 2;
+  while (i < bytes.size()) {
+    if (bytes[i] == 0) {
+      one_byte_mode = !one_byte_mode;
+      ++i;
+    } else if (one_byte_mode) {
+      text.push_back(static_cast<char16_t>(bytes[i++]));
+    } else if (bytes.size() - i >= 2) {
+      text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return text;
+}
+
+std::vector<std::uint8_t> EncodeText(std::u16string_view text, bool compression_allowed) {
+  std::vector<std::uint8_t> bytes;
+  const bool compress =
+      compression_allowed && text.size() >= 3 &&
+      std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0001 && c <= 0x00FF; });
+  if (compress) {
+    bytes.reserve(2 + text.size());
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    for (char16_t c : text) bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
+  }
+  bytes.reserve(2 * text.size());
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace jet

@@ -1,0 +1,51 @@
+// Runs the independent Jet readers (mdb-reader through node, mdb-export from mdbtools) on a
+// file and puts our own engine's rows into the same canonical text form, so tests can compare
+// them row for row.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/database.h"
+
+namespace jet::testing {
+
+// One row as canonical texts, one per column: "null", "b:true", "n:<%.17g>", "s:<UTF-8>".
+using CanonicalRow = std::vector<std::string>;
+
+struct ReaderTable {
+  std::vector<std::string> columns;  // UTF-8 names, in the reader's order
+  std::vector<CanonicalRow> rows;    // in the reader's order
+  long long row_count = -1;          // mdb-reader's rowCount (the definition's count)
+};
+
+// Output of a shell command; `status` gets its exit status.
+std::string RunCommand(const std::string& command, int& status);
+
+// The user table names mdb-reader sees.
+std::vector<std::string> MdbReaderTableNames(const std::filesystem::path& file);
+
+// A table as mdb-reader gives it: dates as ISO texts, binary as hex, Money and Numeric as
+// decimal texts, GUIDs as lowercase hex groups.
+std::optional<ReaderTable> MdbReaderTable(const std::filesystem::path& file,
+                                          const std::string& table, std::string& error);
+
+// A table as mdb-export gives it, all values as texts and null as "null"; mdbtools prints the
+// empty text as null too.
+std::optional<ReaderTable> MdbExportTable(const std::filesystem::path& file,
+                                          const std::string& table, std::string& error);
+
+// Our table in mdb-reader's canonical form (see MdbReaderTable). Columns of types mdb-reader
+// does not decode come out as "?".
+ReaderTable CanonicalForMdbReader(const Table& table);
+
+// Our table in mdb-export's form for the columns it prints exactly: Text, Memo, Boolean and the
+// integer types; other columns come out as "?" and must be left out of a comparison.
+ReaderTable CanonicalForMdbExport(const Table& table);
+
+std::string Utf8(const std::u16string& text);
+std::u16string Utf16(const std::string& text);
+
+}  // namespace jet::testing
