@@ -14,6 +14,7 @@
 #include "draw/system_items.h"
 #include "drawsetup/blank_winners_database.h"
 #include "drawsetup/setup_window.h"
+#include "jet/database.h"
 #include "platform/settings.h"
 #include "read_only_folder.h"
 #include "test_support.h"
@@ -108,12 +109,39 @@ TEST_F(WinnersResetTest, ReplacesTheDatabaseWithTheBlankOneAndClearsTheLog) {
   EXPECT_EQ(table.value("rowCount").toInt(-1), 0);
   EXPECT_EQ(table.value("rows").toArray().size(), 0);
   EXPECT_EQ(table.value("columns").toArray(), (QJsonArray{QString::fromUtf8("中奖号码")}));
+
+  // And the draw program's engine opens it with the empty password.
+  jet::Result<jet::Database> database = jet::Database::Open(Database(), u"");
+  ASSERT_TRUE(database.ok()) << database.message();
+  jet::Result<jet::Table> winners = database->ReadTable(u"中奖信息");
+  ASSERT_TRUE(winners.ok()) << winners.message();
+  EXPECT_TRUE(winners->rows.empty());
 }
 
 TEST_F(WinnersResetTest, AMissingDatabaseIsWrittenAfresh) {
   EXPECT_EQ(ClickReset(), kCleared);
   EXPECT_EQ(ReadBytes(Database()), BlankBytes());
   EXPECT_EQ(Read(draw::kWinnersLogItem), "");
+}
+
+TEST_F(WinnersResetTest, FailsAndChangesNothingWhileAConnectionHoldsTheDatabase) {
+  PutOldDatabase();
+  const std::string before = ReadBytes(Database());
+  const std::string settingsBefore = ReadBytes(Settings());
+  {
+    jet::Result<jet::Database> connection = jet::Database::Open(Database(), u"");
+    ASSERT_TRUE(connection.ok()) << connection.message();
+    EXPECT_EQ(ClickReset(), kClearFailed);
+    EXPECT_EQ(ReadBytes(Database()), before);
+    EXPECT_EQ(ReadBytes(Settings()), settingsBefore);
+    EXPECT_EQ(Read(draw::kWinnersLogItem), "[12][7][30]");
+    jet::Result<jet::Table> winners = connection->ReadTable(u"中奖信息");
+    ASSERT_TRUE(winners.ok()) << winners.message();
+    EXPECT_EQ(winners->rows.size(), 4u) << "the connection still reads the old file";
+  }
+  // Once the connection is closed, the reset goes through.
+  EXPECT_EQ(ClickReset(), kCleared);
+  EXPECT_EQ(ReadBytes(Database()), BlankBytes());
 }
 
 TEST_F(WinnersResetTest, FailsAndChangesNothingInAReadOnlyProgramFolder) {
