@@ -41,6 +41,7 @@ std::string NumberText(Number value) {
   return std::string(buffer, result.ptr);
 }
 
+// Values of other types read the way Jet turns them into text: numbers in decimal, True as -1.
 std::string ValueAsText(const jet::Value& value) {
   struct Visitor {
     std::string operator()(std::monostate) const { return {}; }

@@ -9,25 +9,9 @@
 
 namespace platform {
 
-namespace {
-
-// Converters are costly to open, so each thread keeps one of each and resets it per use.
-QStringDecoder& Decoder() {
-  thread_local QStringDecoder decoder("GBK");
-  decoder.resetState();
-  return decoder;
-}
-
-QStringEncoder& Encoder() {
-  thread_local QStringEncoder encoder("GBK");
-  encoder.resetState();
-  return encoder;
-}
-
-}  // namespace
-
 QString GbkToQString(std::string_view gbk) {
-  QStringDecoder& decoder = Decoder();
+  // A fresh converter per text (about a microsecond): no state carries over between texts.
+  QStringDecoder decoder("GBK");
   Q_ASSERT(decoder.isValid());
   QString text = decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
   // The converter holds a final lone lead byte back waiting for more input; show it as damage.
@@ -36,7 +20,7 @@ QString GbkToQString(std::string_view gbk) {
 }
 
 std::string QStringToGbk(const QString& text) {
-  QStringEncoder& encoder = Encoder();
+  QStringEncoder encoder("GBK");
   Q_ASSERT(encoder.isValid());
   const QByteArray bytes = encoder.encode(text);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -1,0 +1,282 @@
+// The database operations on copies of real Jet 4 files in a temporary program folder, with the
+// rows they store checked by the independent readers.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "draw/system_items.h"
+#include "jet/database.h"
+#include "platform/database.h"
+#include "platform/gbk.h"
+#include "temp_program_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempProgramFolder;
+
+std::string Gbk(const char* utf8) { return QStringToGbk(QString::fromUtf8(utf8)); }
+std::string InsertText(std::string_view winner) {
+  return std::string(draw::kInsertWinnerPrefix) + std::string(winner) +
+         std::string(draw::kInsertWinnerSuffix);
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// The winners column as the npm package mdb-reader reads it, in UTF-8; "<null>" for null.
+std::vector<std::string> RowsByMdbReader(const std::string& path) {
+  const std::string json = RunCommand("node '" LUCKYDRAW_TEST_MDB_READER "' '" + path +
+                                      "' '\xe4\xb8\xad\xe5\xa5\x96\xe4\xbf\xa1\xe6\x81\xaf'");
+  const QJsonObject table = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+  std::vector<std::string> rows;
+  for (const QJsonValue row : table.value("rows").toArray()) {
+    const QJsonValue value = row.toArray().at(0);
+    rows.push_back(value.isNull() ? "<null>" : value.toString().toStdString());
+  }
+  return rows;
+}
+
+// The winners column as our database operations read it, converted to UTF-8.
+std::vector<std::string> RowsByOperations(const std::string& path) {
+  DatabaseConnection connection;
+  Recordset recordset;
+  std::vector<std::string> rows;
+  if (!OpenConnection(connection, path, "")) return {"<no open>"};
+  AttachRecordset(recordset, connection);
+  OpenRecordset(recordset, draw::kSelectStoredWinners, 1);
+  const std::int32_t count = GetRecordCount(recordset);
+  std::string text;
+  for (std::int32_t i = 0; i < count; ++i) {
+    text = "<not read>";
+    ReadFieldText(recordset, draw::kWinnersColumn, text);
+    rows.push_back(GbkToQString(text).toStdString());
+    MoveNextRecord(recordset);
+  }
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+  return rows;
+}
+
+class DatabaseOperations : public ::testing::Test {
+ protected:
+  // A writable copy of a fixture as the program folder's zj.mdb.
+  std::string CopyFixture(const std::string& name) {
+    const std::string path = folder_.File(draw::kDatabaseFileName);
+    std::filesystem::copy_file(std::string(LUCKYDRAW_TEST_FIXTURES) + "/jet4/" + name, path,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return path;
+  }
+
+  TempProgramFolder folder_;
+};
+
+TEST_F(DatabaseOperations, ReadsTheStoredWinnersAsGbkTexts) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  DatabaseConnection connection;
+  Recordset recordset;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  EXPECT_TRUE(connection.IsOpen());
+  AttachRecordset(recordset, connection);
+  ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  ASSERT_EQ(GetRecordCount(recordset), 4);
+  // U+0100 has no GBK code and comes back as "?".
+  const std::string expected[] = {"0042", Gbk("第1名 12345"), "", "?-zero-byte-char"};
+  for (const std::string& value : expected) {
+    std::string text = "previous";
+    EXPECT_TRUE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+    EXPECT_EQ(text, value);
+    MoveNextRecord(recordset);
+  }
+  // Past the last row nothing is read, and the count stays exact.
+  std::string text = "untouched";
+  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_EQ(text, "untouched");
+  EXPECT_EQ(GetRecordCount(recordset), 4);
+  CloseRecordset(recordset);
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  CloseConnection(connection);
+  EXPECT_FALSE(connection.IsOpen());
+}
+
+TEST_F(DatabaseOperations, ReadsEveryRowAsMdbReaderDoes) {
+  const std::string path = CopyFixture("winners-2000rows-by-jackcess.mdb");
+  const std::vector<std::string> ours = RowsByOperations(path);
+  EXPECT_EQ(ours.size(), 2000u);
+  EXPECT_EQ(ours, RowsByMdbReader(path));
+}
+
+TEST_F(DatabaseOperations, InsertsStoreRowsThatTheIndependentReadersRead) {
+  const std::string path = CopyFixture("winners-blank-by-jackcess.mdb");
+  DatabaseConnection connection;
+  Recordset recordset;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  AttachRecordset(recordset, connection);
+  ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  // One stop of five winners: the recordset is opened once per winner, never closed between.
+  for (const char* winner : {"12", "7", "30", "7", ""}) {
+    EXPECT_TRUE(OpenRecordset(recordset, InsertText(winner), 1)) << winner;
+    EXPECT_EQ(GetRecordCount(recordset), 0);  // an insert gives no result rows
+  }
+  EXPECT_TRUE(OpenRecordset(recordset, InsertText(Gbk("第1名") + "''"), 1));
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+
+  const std::vector<std::string> expected = {"12", "7", "30", "7", "", "第1名'"};
+  EXPECT_EQ(RowsByMdbReader(path), expected);
+  std::vector<std::string> ours = RowsByOperations(path);
+  std::vector<std::string> sorted = expected;
+  std::sort(ours.begin(), ours.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(ours, sorted);
+  const std::string exported =
+      RunCommand("mdb-export '" + path + "' '\xe4\xb8\xad\xe5\xa5\x96\xe4\xbf\xa1\xe6\x81\xaf'");
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 7) << exported;
+}
+
+TEST_F(DatabaseOperations, AFileWithoutTheTableGivesNoRows) {
+  const std::string path = CopyFixture("emptyJet4.mdb");
+  DatabaseConnection connection;
+  Recordset recordset;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  AttachRecordset(recordset, connection);
+  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  std::string text = "untouched";
+  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_EQ(text, "untouched");
+  EXPECT_FALSE(OpenRecordset(recordset, InsertText("1"), 1));
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+}
+
+TEST_F(DatabaseOperations, ARefusedStatementLeavesTheFileAsItWas) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  const std::string before = ReadFileBytes(path);
+  const std::string table(draw::kWinnersTable);
+  const std::string refused[] = {
+      InsertText("1'); DROP TABLE " + table + "; --"),
+      InsertText("1') , ('2"),
+      std::string(draw::kInsertWinnerPrefix) + "1'",  // unterminated
+      std::string(draw::kSelectStoredWinners) + " WHERE 1=1",
+      std::string(draw::kSelectStoredWinners) + "; DELETE FROM " + table,
+      "DELETE FROM " + table,
+      "INSERT INTO " + table + "(`nosuchcolumn`) VALUES ('1')",
+      "INSERT INTO nosuchtable(c) VALUES ('1')",
+  };
+  DatabaseConnection connection;
+  Recordset recordset;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  AttachRecordset(recordset, connection);
+  for (const std::string& text : refused) {
+    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    EXPECT_FALSE(OpenRecordset(recordset, text, 1)) << text;
+    EXPECT_EQ(GetRecordCount(recordset), 0) << text;  // the earlier result is closed
+  }
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(DatabaseOperations, OperationsOnObjectsThatAreNotOpenDoNothing) {
+  const std::string missing = folder_.File(draw::kDatabaseFileName);
+  DatabaseConnection connection;
+  Recordset recordset;
+  std::string text = "untouched";
+
+  // Never attached.
+  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  MoveNextRecord(recordset);
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+
+  // A failed open: a missing file is not created, and the commit's steps all do nothing.
+  EXPECT_FALSE(OpenConnection(connection, missing, ""));
+  EXPECT_FALSE(connection.IsOpen());
+  AttachRecordset(recordset, connection);
+  EXPECT_FALSE(OpenRecordset(recordset, InsertText("5"), 1));
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+  EXPECT_EQ(folder_.Listing(), "");
+
+  // Files that are no Jet 4 database.
+  std::filesystem::create_directory(missing);
+  EXPECT_FALSE(OpenConnection(connection, missing, ""));
+  std::filesystem::remove(missing);
+  testing::WriteFileBytes(missing, "not a database");
+  EXPECT_FALSE(OpenConnection(connection, missing, ""));
+  std::filesystem::copy_file(
+      std::string(LUCKYDRAW_TEST_FIXTURES) + "/not-jet4/jet3-delTestV1997.mdb", missing,
+      std::filesystem::copy_options::overwrite_existing);
+  EXPECT_FALSE(OpenConnection(connection, missing, ""));
+  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_EQ(text, "untouched");
+}
+
+TEST_F(DatabaseOperations, AResultEndsWithItsConnection) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  Recordset recordset;
+  {
+    DatabaseConnection connection;
+    ASSERT_TRUE(OpenConnection(connection, path, ""));
+    AttachRecordset(recordset, connection);
+    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    CloseConnection(connection);
+    EXPECT_EQ(GetRecordCount(recordset), 0);
+    EXPECT_FALSE(OpenRecordset(recordset, InsertText("1"), 1));
+
+    // Reopened, the connection serves its attached recordset again.
+    ASSERT_TRUE(OpenConnection(connection, path, ""));
+    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    EXPECT_EQ(GetRecordCount(recordset), 4);
+  }
+  // The connection object is gone; its recordset is left with nothing to work on.
+  EXPECT_EQ(GetRecordCount(recordset), 0);
+  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  MoveNextRecord(recordset);
+  CloseRecordset(recordset);
+}
+
+TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+  DatabaseConnection connection;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  EXPECT_FALSE(jet::ReplaceDatabaseFile(path, blank).ok());
+
+  // Opening another file on the same connection lets go of the first.
+  const std::string other = folder_.File("other.mdb");
+  std::filesystem::copy_file(path, other);
+  ASSERT_TRUE(OpenConnection(connection, other, ""));
+  EXPECT_TRUE(jet::ReplaceDatabaseFile(path, blank).ok());
+  EXPECT_FALSE(jet::ReplaceDatabaseFile(other, blank).ok());
+  CloseConnection(connection);
+  EXPECT_TRUE(jet::ReplaceDatabaseFile(other, blank).ok());
+  EXPECT_EQ(RowsByOperations(path), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace platform
