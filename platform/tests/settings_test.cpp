@@ -321,6 +321,28 @@ TEST_F(SettingsFile, WithoutPermissionTheWriteFailsAndTheFileStays) {
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
 }
 
+// The two programs may write different items at the same moment; neither write may undo the
+// other's.
+TEST_F(SettingsFile, WritesOfTwoProcessesAtOnceKeepBothItems) {
+  constexpr int kWrites = 200;
+  auto writer = [&](const std::string& item) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int i = 1; i <= kWrites; ++i) Write(item, std::to_string(i));
+      ::_exit(0);
+    }
+    return child;
+  };
+  const pid_t first = writer(kCompany);
+  const pid_t second = writer(kLog);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  ::waitpid(second, &status, 0);
+  EXPECT_EQ(Read(kCompany), std::to_string(kWrites));
+  EXPECT_EQ(Read(kLog), std::to_string(kWrites));
+  EXPECT_EQ(folder_.Listing(), "ini.ini;");
+}
+
 TEST_F(SettingsFile, TheFileIsReplacedWholeAndKeepsItsPermissions) {
   ASSERT_TRUE(Write(kCompany, "Acme"));
   ::chmod(Path().c_str(), 0600);

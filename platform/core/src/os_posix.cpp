@@ -1,5 +1,6 @@
 // The operating-system calls of the platform layer, for Linux (glibc 2.36 or later).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,22 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const 
     ::close(folderFd);
   }
   return true;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+  const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
+  handle_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle_ < 0) return;
+  while (::flock(handle_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(handle_);
+    handle_ = -1;
+    return;
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (handle_ >= 0) ::close(handle_);  // closing releases the lock
 }
 
 void RandomBytes(std::span<std::uint8_t> out) { ::arc4random_buf(out.data(), out.size()); }

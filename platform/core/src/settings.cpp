@@ -56,6 +56,8 @@ std::string ReadSettingsItem(const std::string& path, std::string_view section,
 bool WriteSettingsItem(const std::string& path, std::string_view section, std::string_view key,
                        std::optional<std::string_view> value) {
   if (!profile::IsWritableSectionName(section) || !profile::IsWritableKeyName(key)) return false;
+  // Another program may update another item of the same file at the same moment.
+  const os::FolderLock lock(std::filesystem::path(path).parent_path());
   std::string content;
   // A file that exists but cannot be read is never replaced: its other items would be lost.
   if (ReadWholeFile(path, content) == FileState::kUnreadable) return false;

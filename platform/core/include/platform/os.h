@@ -17,6 +17,20 @@ std::filesystem::path ExecutableFolder();
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                            std::string* error = nullptr);
 
+// An exclusive lock on a folder, held while the object lives, so that read-modify-replace updates
+// of a file in it by several processes follow one another instead of undoing each other. Waits
+// for a holder to finish; holds nothing when the folder cannot be opened.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int handle_ = -1;
+};
+
 // Fills `out` from the system's cryptographic generator.
 void RandomBytes(std::span<std::uint8_t> out);
 
