@@ -412,9 +412,15 @@ TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
 
 // A stop whose rows cannot be stored completes in full and then says so once.
 TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
+  std::unique_ptr<platform::DatabaseConnection> held;  // another user of the file
   const std::vector<std::pair<const char*, std::function<void()>>> spoils = {
       {"deleted", [this] { std::filesystem::remove(Database()); }},
       {"damaged", [this] { WriteBytes(Database(), std::string(4096 * 3, '\x01')); }},
+      {"locked",
+       [&held, this] {
+         held = std::make_unique<platform::DatabaseConnection>();
+         ASSERT_TRUE(platform::OpenConnection(*held, Database(), ""));
+       }},
       {"no winners table", [this] {
          std::filesystem::copy_file(kFixtures + "/jet4/emptyJet4.mdb", Database(),
                                     std::filesystem::copy_options::overwrite_existing);
@@ -441,6 +447,8 @@ TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
     EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
     EXPECT_EQ(logWhenReported, "[9]" + LogOf(winners)) << "the log is saved first: " << what;
     EXPECT_EQ(Intervals(), std::vector<int>(5, 0)) << what;
+    if (held) platform::CloseConnection(*held);
+    held.reset();
     window.reset();
     FreeGlobals();
   }
