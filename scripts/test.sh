@@ -18,6 +18,11 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
 
+# The main job's optimised build must stay warning-free too.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DLUCKYDRAW_TESTS=OFF -DLUCKYDRAW_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build" --parallel
+
 if [ -x "$root/fuzz/run.sh" ]; then
   "$root/fuzz/run.sh"
 fi

@@ -258,7 +258,7 @@ std::vector<AccessEntry> InheritedEntries(const std::vector<AccessEntry>& entrie
 }
 
 std::uint32_t DistinctCount(std::vector<Bytes> keys) {
-  std::sort(keys.begin(), keys.end());
+  std::sort(keys.begin(), keys.end(), blank::KeyLess);
   return static_cast<std::uint32_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 

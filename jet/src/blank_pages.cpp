@@ -343,7 +343,7 @@ Bytes IndexRowPointer(std::uint32_t page, std::uint8_t row) {
 }
 
 PageBytes IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
-  std::sort(entries.begin(), entries.end());
+  std::sort(entries.begin(), entries.end(), KeyLess);
   PageBytes page{};
   page[0] = 0x04;
   page[1] = 0x01;

@@ -3,6 +3,7 @@
 // database, whose content is fixed, so the builders take trusted, well-formed descriptions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,13 @@ namespace jet::blank {
 
 inline constexpr std::size_t kPageBytes = 4096;
 using Bytes = std::vector<std::uint8_t>;
+
+// Byte-wise order of index keys. Compares element by element: g++ 12's optimiser warns falsely
+// about the memcmp that the default vector comparison becomes.
+inline bool KeyLess(const Bytes& a, const Bytes& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](std::uint8_t x, std::uint8_t y) { return x < y; });
+}
 using PageBytes = std::array<std::uint8_t, kPageBytes>;
 
 // Appends little-endian integers, doubles and UTF-16LE text to a byte vector.
