@@ -197,6 +197,14 @@ Status Engine::AppendRow(std::u16string_view table_name, const std::vector<Colum
     if (page[0] != kPageTypeData || LoadU32(page.data() + kDataPageOwnerOffset) != tdef.page) {
       continue;
     }
+    // A damaged page takes no rows: the append fails rather than write next to garbage.
+    auto count = RowSlotCount(page);
+    if (!count) return Error{quoted + ": page " + std::to_string(*it) + ": " + count.message()};
+    for (unsigned i = 0; i < *count; ++i) {
+      if (auto slot = GetRowSlot(page, i); !slot) {
+        return Error{quoted + ": page " + std::to_string(*it) + ": " + slot.message()};
+      }
+    }
     if (AddRow(page, row)) {
       auto target = changes.Modify(*it);
       if (!target) return target.status();

@@ -1,0 +1,164 @@
+// Files that are not whole, sound Jet 4 databases: every one gives an error with a message,
+// never a crash, and an append to a damaged file leaves it as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "byte_order.h"
+#include "engine_test_support.h"
+#include "header.h"
+#include "independent_readers.h"
+#include "jet/database.h"
+
+namespace jet::testing {
+namespace {
+
+const std::string kWinners = "winners-4rows-by-jackcess.mdb";
+
+Bytes Fixture(const std::string& name) {
+  return ReadBytes(std::filesystem::path(JET_TEST_FIXTURES) / "jet4" / name);
+}
+
+TEST(BadInput, FilesThatAreNoWholeDatabaseFailToOpenWithAMessage) {
+  const Bytes winners = Fixture(kWinners);
+  std::mt19937 random(20240601);
+  Bytes noise(16 * kPageSize);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+  Bytes noise_after_header(winners.begin(), winners.begin() + kPageSize);
+  noise_after_header.insert(noise_after_header.end(), noise.begin(), noise.end());
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"an empty file", {}},
+      {"one byte", Bytes(winners.begin(), winners.begin() + 1)},
+      {"half a header", Bytes(winners.begin(), winners.begin() + 2048)},
+      {"the header alone", Bytes(winners.begin(), winners.begin() + kPageSize)},
+      {"five pages", Bytes(winners.begin(), winners.begin() + 5 * kPageSize)},
+      {"cut inside a page", Bytes(winners.begin(), winners.begin() + 10 * kPageSize + 17)},
+      {"the last page lost", Bytes(winners.begin(), winners.end() - kPageSize)},
+      {"zeros", Bytes(winners.size(), 0)},
+      {"random bytes", noise},
+      {"random pages after a sound header", noise_after_header},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = folder / "zj.mdb";
+    WriteBytes(file, c.bytes);
+    auto db = Database::Open(file, u"");
+    EXPECT_FALSE(db);
+    if (!db) {
+      EXPECT_FALSE(db.message().empty());
+    }
+  }
+}
+
+TEST(BadInput, AFolderOrNothingAtThePathFailsToOpenWithAMessage) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "zj.mdb");
+  for (const char* name : {"zj.mdb", "absent.mdb"}) {
+    auto db = Database::Open(folder / name, u"");
+    ASSERT_FALSE(db) << name;
+    EXPECT_FALSE(db.message().empty());
+  }
+}
+
+// Changes the masked header of a database file: `edit` gets page 0 unmasked.
+template <class Edit>
+void EditHeader(const std::filesystem::path& file, Edit edit) {
+  Bytes bytes = ReadBytes(file);
+  Page page0;
+  std::copy_n(bytes.begin(), kPageSize, page0.begin());
+  ToggleHeaderMask(page0);
+  edit(page0);
+  ToggleHeaderMask(page0);
+  std::copy(page0.begin(), page0.end(), bytes.begin());
+  WriteBytes(file, bytes);
+}
+
+TEST(BadInput, AnEncryptedDatabaseIsRefused) {
+  TempFolder folder;
+  const auto file = folder.CopyOf("jet4/" + kWinners);
+  EditHeader(file,
+             [](Page& page0) { StoreU32(page0.data() + kHeaderDatabaseKeyOffset, 0x12345678); });
+  auto db = Database::Open(file, u"");
+  ASSERT_FALSE(db);
+  EXPECT_NE(db.message().find("encrypted"), std::string::npos) << db.message();
+}
+
+TEST(BadInput, APasswordOpensOnlyWithThatPassword) {
+  TempFolder folder;
+  const auto file = folder.CopyOf("jet4/" + kWinners);
+  // The password field is masked a second time with the integer part of the creation date.
+  EditHeader(file, [](Page& page0) {
+    const double created = LoadDouble(page0.data() + kHeaderCreationDateOffset);
+    std::uint8_t mask[4];
+    StoreU32(mask, static_cast<std::uint32_t>(static_cast<std::int32_t>(created)));
+    const std::u16string password = u"秘密s3";
+    for (std::size_t i = 0; i < kHeaderPasswordLength; ++i) {
+      const std::size_t unit = i / 2;
+      const char16_t c = unit < password.size() ? password[unit] : u'\0';
+      const auto byte = static_cast<std::uint8_t>(i % 2 == 0 ? c : c >> 8);
+      page0[kHeaderPasswordOffset + i] = byte ^ mask[i % 4];
+    }
+  });
+  for (const std::u16string& wrong : {std::u16string(), std::u16string(u"秘密s")}) {
+    auto db = Database::Open(file, wrong);
+    ASSERT_FALSE(db);
+    EXPECT_NE(db.message().find("password"), std::string::npos) << db.message();
+  }
+  auto db = Database::Open(file, u"秘密s3");
+  ASSERT_TRUE(db) << db.message();
+  EXPECT_TRUE(db->ReadTable(u"中奖信息"));
+}
+
+// Damage past the catalog: the file opens, the table read fails with a message, and so does an
+// append, changing nothing, when the damage is in what an append works on (the definition, the
+// maps, the page's offset table; the bytes inside a row are not).
+TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
+  // winners-4rows: tdef page 24, maps on page 25, bitmap page 27, data page 26.
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;
+    bool append_refused = true;
+  } cases[] = {
+      {"tdef page no tdef", 24 * kPageSize, {0x01}},
+      {"column count past the page", 24 * kPageSize + 45, {0xFF, 0xFF}},
+      {"owned map pointing past the end", 24 * kPageSize + 55, {0x00, 0xFF, 0xFF, 0x00}},
+      {"owned map of an unknown type", 25 * kPageSize + 0xFBB, {0x07}},
+      {"bitmap page of another type", 27 * kPageSize, {0x01}},
+      {"row offsets past the page", 26 * kPageSize + 14, {0xFF, 0x1F}},
+      {"row count past the page", 26 * kPageSize + 12, {0xFF, 0x0F}},
+      {"row column count past the row", 26 * kPageSize + 0xFF1, {0xFF, 0xFF}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const auto file = folder.CopyOf("jet4/" + kWinners);
+    Bytes bytes = ReadBytes(file);
+    std::copy(c.bytes.begin(), c.bytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    WriteBytes(file, bytes);
+    {
+      auto db = Database::Open(file, u"");
+      ASSERT_TRUE(db) << db.message();
+      auto table = db->ReadTable(u"中奖信息");
+      EXPECT_FALSE(table);
+      if (!table) {
+        EXPECT_FALSE(table.message().empty());
+      }
+      if (c.append_refused) {
+        EXPECT_FALSE(db->AppendRow(u"中奖信息", {{u"中奖号码", u"7"}}));
+      }
+    }
+    EXPECT_TRUE(ReadBytes(file) == bytes);
+  }
+}
+
+}  // namespace
+}  // namespace jet::testing
