@@ -434,11 +434,16 @@ class Session:
     def screenshot(self, label=None):
         data = run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.xenv()).stdout
         image = Image.from_ppm(data)
+        image.ppm = data
         if label:
-            self.shots += 1
-            path = os.path.join(self.artifacts, f"{self.shots:02d}-{label}.png")
-            subprocess.run(["convert", "ppm:-", path], input=data, capture_output=True)
+            self.save(image, label)
         return image
+
+    def save(self, image, label):
+        """Keeps a screenshot as a PNG among the test's artifacts."""
+        self.shots += 1
+        path = os.path.join(self.artifacts, f"{self.shots:02d}-{label}.png")
+        subprocess.run(["convert", "ppm:-", path], input=image.ppm, capture_output=True)
 
     # Program folders and programs
 
@@ -553,7 +558,13 @@ class DrawWindow:
 
     def label_ink(self, image, j):
         """Points of number label j that are not the panel's red: the drawn number."""
-        return image.find(self.label_rect(j), not_panel_red)
+        x, y, w, h = self.label_rect(j)
+        plain = bytes(PANEL_RED) * w
+        points = []
+        for r, row in enumerate(image.region(x, y, w, h)):
+            if row != plain:  # most rows are the plain panel: skip them whole
+                points += image.find((x, y + r, w, 1), not_panel_red)
+        return points
 
     def shown_labels(self, image):
         """For labels 1 to 5: True where a number shows, False where the panel's red shows."""
@@ -584,6 +595,28 @@ class DrawWindow:
             if not any(min(r, g, b) >= 240 for r, g, b in
                        (image.pixel(px, py) for px, py in ink)):
                 raise AssertionError(f"{what}: label {j} shows no white")
+
+    def wait_labels(self, k, what, label, timeout=10):
+        """Screenshots until check_labels(k) holds (a busy machine may paint late); returns the
+        image, or raises the last check's error."""
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.session.screenshot()
+            try:
+                self.check_labels(image, k, what)
+                self.session.save(image, label)
+                return image
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    self.session.save(image, label)
+                    raise
+            time.sleep(0.1)
+
+    def wait_stop_begun(self, timeout=10):
+        """Waits until a stop of a count of 2 to 5 has begun: it clears labels 2 to 5 at once and
+        fills label 1 without a wait."""
+        return wait_for(lambda: self.shown_labels(self.session.screenshot())[:3] ==
+                        [True, False, False], timeout, "the stop to begin", interval=0.0)
 
     def label_signature(self, image, j):
         return b"".join(image.region(*self.label_rect(j)))

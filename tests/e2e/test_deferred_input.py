@@ -2,11 +2,11 @@
 """Input that arrives during a stop's one-second waits is handled only after the stop.
 
 A count-5 stop holds its handler for four seconds while the labels fill one by one. F1 pressed
-in the second wait must neither start a draw during the stop (the labels still to be filled
+in the first wait must neither start a draw during the stop (the labels still to be filled
 would roll) nor be lost: once the stop has written its log, the deferred F1 starts the next
-draw. F2 pressed during that draw's stop finds no draw rolling when it is handled, and does
-nothing. Only real X input shows this; events posted inside the process are delivered during
-the wait.
+draw. In that draw's stop, F2 and then a mouse press: handled in order after the stop, the F2
+finds no draw and does nothing, and the press starts the next draw. Only real X input shows
+this; events posted inside the process are delivered during the wait.
 """
 
 import os
@@ -33,24 +33,24 @@ def rolling(session, window, what):
 def test(session):
     folder = session.folder()
     e2e.write_folder_files(folder, {e2e.COMPANY: "延迟输入", e2e.COUNT: str(N)})
-    mdb = os.path.join(folder, "zj.mdb")
+    ini, mdb = os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
     program = session.start(folder, "draw")
     program.wait_window(e2e.DRAW_SIZE)
     window = e2e.DrawWindow(session, program)
-    time.sleep(1.0)
 
+    # Stop 1: F1 pressed in its first wait.
     window.choose_count(5)
     session.key("F1")
-    time.sleep(0.6)
+    window.wait_labels(5, "rolling", "rolling")
     session.key("F2")
-    stopped_at = time.monotonic()
-    time.sleep(1.5)
-    session.key("F1")  # in the stop's second wait
-    time.sleep(max(0.0, stopped_at + 2.6 - time.monotonic()))
+    window.wait_stop_begun()
+    time.sleep(0.3)
+    session.key("F1")
+    time.sleep(0.8)
     image = session.screenshot("mid-stop")
     shown = window.shown_labels(image)
-    # Labels 1 and 2 hold their winners by now; a draw started by the F1 would have made
-    # labels 4 and 5 roll at once.
+    # Label 1 holds its winner, label 2 gets its own a second after it; a draw started by the
+    # F1 would make labels 4 and 5 roll at once.
     if not shown[0] or shown[3] or shown[4]:
         raise AssertionError(f"during the stop the labels show {shown}: the F1 was handled "
                              "inside the stop's wait")
@@ -58,32 +58,37 @@ def test(session):
     first = e2e.log_entries(first_log)
     if len(first) != 5:
         raise AssertionError(f"the first stop logged {first}")
-    time.sleep(0.4)
     if not rolling(session, window, "after-first-stop"):
         raise AssertionError("the F1 pressed during the stop did not start a draw after it")
 
-    # The deferred F1 started a draw; stop it, and press F2 again during this stop's waits.
+    # Stop 2 of the draw that the deferred F1 started: F2 and a mouse press in its waits. When
+    # they are handled, in order, after the stop, the F2 finds no draw and does nothing, and the
+    # press starts the next draw.
     session.key("F2")
-    time.sleep(1.5)
+    window.wait_stop_begun()
+    time.sleep(0.3)
     session.key("F2")
+    time.sleep(0.3)
+    window.press_window()
+    window.point_at_window()
+    time.sleep(0.3)
+    shown = window.shown_labels(session.screenshot("mid-second-stop"))
+    if shown[3] or shown[4]:
+        raise AssertionError(f"during the second stop the labels show {shown}")
     second_log = e2e.wait_log_change(folder, first_log, timeout=25)
+    settings = e2e.read_file(ini)
     entries = e2e.log_entries(second_log)
     if entries[:5] != first or len(entries) != 10 or len(set(entries)) != 10:
         raise AssertionError(f"log after the second stop: {second_log!r}")
-    time.sleep(1.5)
-    final = e2e.read_file(os.path.join(folder, "ini.ini"))
-    image = session.screenshot("after-second-stop")
-    window.check_labels(image, 5, "after the second stop")
+    if not rolling(session, window, "after-second-stop"):
+        raise AssertionError("the mouse press during the stop did not start a draw after it")
     time.sleep(0.5)
-    if window.label_signature(image, 1) != window.label_signature(
-            session.screenshot("idle"), 1):
-        raise AssertionError("a draw rolls after the second stop: the deferred F2 started one?")
-    if e2e.read_file(os.path.join(folder, "ini.ini")) != final:
-        raise AssertionError("the deferred F2 wrote the settings file")
+    if e2e.read_file(ini) != settings:
+        raise AssertionError("the settings file was written again after the second stop")
     rows = e2e.rows_all_readers(mdb)
     if rows != sorted(entries):
         raise AssertionError(f"rows {rows} differ from the log {entries}")
-    print(f"two stops of 5: {entries}")
+    print(f"two stops of 5: {entries}; deferred F1, F2 and mouse press handled after the stops")
     program.kill()
 
 

@@ -46,12 +46,10 @@ class DrawRun:
             session.key("F1")
         else:
             window.press_window()
-        time.sleep(0.6)
-        window.check_labels(session.screenshot(f"rolling-{k}"), k, f"count {k} rolling")
+        window.wait_labels(k, f"count {k} rolling", f"rolling-{k}")
         session.key("F2")
         new = e2e.wait_log_change(self.folder, old, timeout=k + 20)
-        time.sleep(0.3)
-        window.check_labels(session.screenshot(f"stopped-{k}"), k, f"count {k} stopped")
+        window.wait_labels(k, f"count {k} stopped", f"stopped-{k}")
 
         entries = e2e.log_entries(new)
         added = entries[len(self.log):]
@@ -79,10 +77,8 @@ class DrawRun:
         program.dismiss_dialog(box)
         window.point_at_window()
         time.sleep(0.5)
-        image = session.screenshot(f"after-pool-message-{k}")
         if before != (e2e.read_file(self.ini), e2e.read_file(self.mdb)):
             raise AssertionError("a refused draw changed the files")
-        return image
 
 
 def check_company_name(window, image):
@@ -105,16 +101,14 @@ def test(session):
     program = session.start(folder, "draw")
     program.wait_window(e2e.DRAW_SIZE)
     window = e2e.DrawWindow(session, program)
-    time.sleep(1.0)
-    image = session.screenshot("start-up")
-    window.check_labels(image, 0, "after start-up")
+    image = window.wait_labels(0, "after start-up", "start-up")
     check_company_name(window, image)
 
     run = DrawRun(session, folder, window, log=STORED, rows=STORED)
     run.draw(5, "F1")
     run.draw(2, "mouse")
-    image = run.refused(3)
-    window.check_labels(image, 2, "after the refused draw")
+    run.refused(3)
+    window.wait_labels(2, "after the refused draw", "after-refused-draw")
     run.draw(1, "F1", focus_log_box=True)
     if run.pool():
         raise AssertionError(f"pool not empty: {run.pool()}")

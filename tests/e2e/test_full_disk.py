@@ -50,7 +50,7 @@ def run(session, folder):
     filler = e2e.fill_disk(folder)
     before = (e2e.read_file(ini), e2e.read_file(mdb))
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
     box = draw.wait_dialog(timeout=20)
     if box is None:
@@ -62,15 +62,14 @@ def run(session, folder):
     draw.dismiss_dialog(box)
     window.point_at_window()
     time.sleep(0.3)
-    window.check_labels(session.screenshot("after-stop-on-full-disk"), 2,
-                        "the stop on the full disk")
+    window.wait_labels(2, "the stop on the full disk", "after-stop-on-full-disk")
     if e2e.rows_all_readers(mdb) != ["5"]:
         raise AssertionError("rows changed by the stop on the full disk")
 
     # Space again: the next stop stores its rows and writes the whole log.
     os.remove(filler)
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
     log = e2e.log_entries(e2e.wait_log_change(folder, b"[5]", timeout=20))
     if len(log) != 5 or log[0] != "5" or len(set(log)) != 5:

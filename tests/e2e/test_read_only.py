@@ -76,7 +76,7 @@ def run(session, folder):
     session.click(*window.at(x + w // 2, y + h // 2))
     window.choose_count(2)
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
     box = draw.wait_dialog(timeout=20)
     if box is None:
@@ -85,7 +85,7 @@ def run(session, folder):
     draw.dismiss_dialog(box)
     window.point_at_window()
     time.sleep(0.3)
-    window.check_labels(session.screenshot("after-stop-read-only"), 2, "stop, read-only")
+    window.wait_labels(2, "stop, read-only", "after-stop-read-only")
     if before != (e2e.read_file(ini), e2e.read_file(mdb)):
         raise AssertionError("the stop changed a file of the read-only folder")
     if e2e.rows_all_readers(mdb, ("mdb-export", "mdb-reader")) != ["5"]:

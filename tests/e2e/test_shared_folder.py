@@ -46,7 +46,7 @@ def test(session):
     # 1. A draw of 2.
     window.choose_count(2)
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(2, "rolling", "first-rolling")
     session.key("F2")
     log = e2e.log_entries(e2e.wait_log_change(folder, b"[11]", timeout=20))
     if len(log) != 3 or log[0] != "11":
@@ -57,17 +57,17 @@ def test(session):
     # 2. A reset during a stop of 5 fails and loses nothing.
     window.choose_count(5)
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(5, "rolling", "second-rolling")
     session.key("F2")
-    stopped_at = time.monotonic()
-    time.sleep(1.0)
+    window.wait_stop_begun()
     tool.press(e2e.SETUP_CLEAR)
     box = setup.wait_dialog()
     if box is None:
         raise AssertionError("no message box after the reset during a stop")
     session.screenshot("reset-during-stop")
-    if time.monotonic() - stopped_at > 3.5:
-        raise AssertionError("the reset's message came too late to prove it met the stop")
+    # The stop writes the log at its very end: still the old log, so the reset met the stop.
+    if e2e.ini_item(e2e.read_file(ini), e2e.LOG) != e2e.log_text(log).encode():
+        raise AssertionError("the reset's message came after the stop: it did not meet it")
     setup.dismiss_dialog(box)
     new_log = e2e.wait_log_change(folder, e2e.log_text(log).encode(), timeout=20)
     log = e2e.log_entries(new_log)
@@ -82,7 +82,7 @@ def test(session):
     reactivate_draw()
     window.choose_count(5)
     session.key("F1")
-    time.sleep(0.5)
+    window.wait_labels(5, "rolling", "third-rolling")
     tool.press(e2e.SETUP_CLEAR)
     box = setup.wait_dialog()
     if box is None:
@@ -93,7 +93,7 @@ def test(session):
     if e2e.ini_item(e2e.read_file(ini), e2e.LOG) not in (None, b""):
         raise AssertionError("the reset while rolling did not clear the winners log")
     reactivate_draw()
-    window.check_labels(session.screenshot("rolling-after-reset"), 5, "rolling after the reset")
+    window.wait_labels(5, "rolling after the reset", "rolling-after-reset")
     before = e2e.ini_item(e2e.read_file(ini), e2e.LOG)
     session.key("F2")
     final = e2e.log_entries(e2e.wait_log_change(folder, before, timeout=20))
@@ -102,7 +102,7 @@ def test(session):
     rows = e2e.rows_all_readers(mdb)
     if rows != sorted(final[8:]):
         raise AssertionError(f"rows after the reset and a stop: {rows}, expected {final[8:]}")
-    window.check_labels(session.screenshot("stopped-after-reset"), 5, "stopped after the reset")
+    window.wait_labels(5, "stopped after the reset", "stopped-after-reset")
     print(f"reset while rolling, then a stop: rows {rows}, log {e2e.log_text(final)}")
 
     for program in (setup, draw):
