@@ -33,8 +33,10 @@ Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
 
   std::vector<CatalogTable> tables;
   std::vector<Value> values;
+  std::uint64_t no_long_values = 0;  // the columns wanted are no long values
   Status scanned = ScanRows(store, *tdef, [&](std::span<const std::uint8_t> row) -> Status {
-    if (Status decoded = DecodeRow(store, *tdef, row, values, &wanted); !decoded) return decoded;
+    if (Status decoded = DecodeRow(store, *tdef, row, values, no_long_values, &wanted); !decoded)
+      return decoded;
     const auto* id = std::get_if<std::int64_t>(&values[index[0]]);
     const auto* parent = std::get_if<std::int64_t>(&values[index[1]]);
     const auto* name = std::get_if<std::u16string>(&values[index[2]]);

@@ -139,9 +139,12 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
   for (const ColumnDefinition& c : tdef.columns) {
     table.columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
   }
+  std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
   Status scanned = ScanRows(*store_, tdef, [&](std::span<const std::uint8_t> row) -> Status {
     std::vector<Value> values;
-    if (Status decoded = DecodeRow(*store_, tdef, row, values); !decoded) return decoded;
+    if (Status decoded = DecodeRow(*store_, tdef, row, values, long_value_budget); !decoded) {
+      return decoded;
+    }
     table.rows.push_back(std::move(values));
     return {};
   });

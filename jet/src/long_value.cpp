@@ -21,7 +21,8 @@ Error Damaged(const std::string& what) { return Error{"damaged long value: " + w
 }  // namespace
 
 Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
-                                                std::span<const std::uint8_t> field) {
+                                                std::span<const std::uint8_t> field,
+                                                std::uint64_t& budget) {
   if (field.empty()) return std::vector<std::uint8_t>{};
   if (field.size() < kHeaderLength) return Damaged("header cut short");
   const std::size_t length = LoadU32(field.data()) & kLengthMask;
@@ -38,7 +39,10 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
     auto slot = ReadPointedRow(store, pointer, page);
     if (!slot) return Damaged(slot.message());
     const auto row = RowBytes(page, *slot);
-    return std::vector<std::uint8_t>(row.begin(), row.begin() + std::min(length, row.size()));
+    const std::size_t take = std::min(length, row.size());
+    if (take > budget) return Damaged("values share their pages");
+    budget -= take;
+    return std::vector<std::uint8_t>(row.begin(), row.begin() + take);
   }
   if (kind != kChain) return Damaged("unknown kind");
 
@@ -55,6 +59,8 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
     if (row.size() < 4) return Damaged("piece too short");
     next = LoadU32(row.data());
     const std::size_t take = std::min(row.size() - 4, length - data.size());
+    if (take > budget) return Damaged("values share their pages");
+    budget -= take;
     data.insert(data.end(), row.begin() + 4, row.begin() + 4 + take);
   }
   return data;

@@ -52,7 +52,7 @@ Error DamagedRow(const std::string& what) { return Error{"damaged row: " + what}
 
 // Decodes one present (not null) value from its bytes.
 Result<Value> DecodeValue(const PageStore& store, const ColumnDefinition& column,
-                          std::span<const std::uint8_t> bytes) {
+                          std::span<const std::uint8_t> bytes, std::uint64_t& long_value_budget) {
   const auto type = static_cast<ColumnType>(column.type);
   const std::size_t need = FixedSize(column);
   const bool numeric_type =
@@ -93,12 +93,12 @@ Result<Value> DecodeValue(const PageStore& store, const ColumnDefinition& column
     case ColumnType::kText:
       return Value{DecodeText(bytes)};
     case ColumnType::kMemo: {
-      auto data = ReadLongValue(store, bytes);
+      auto data = ReadLongValue(store, bytes, long_value_budget);
       if (!data) return Error{data.message()};
       return Value{DecodeText(*data)};
     }
     case ColumnType::kOle: {
-      auto data = ReadLongValue(store, bytes);
+      auto data = ReadLongValue(store, bytes, long_value_budget);
       if (!data) return Error{data.message()};
       return Value{std::move(*data)};
     }
@@ -124,7 +124,7 @@ std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigne
 
 Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
                  std::span<const std::uint8_t> row, std::vector<Value>& values,
-                 const std::vector<bool>* wanted) {
+                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted) {
   values.assign(tdef.columns.size(), Value{});
   const std::size_t length = row.size();
   if (length < 2) return DamagedRow("too short");
@@ -172,7 +172,7 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
       }
       bytes = row.subspan(start, end - start);
     }
-    auto value = DecodeValue(store, column, bytes);
+    auto value = DecodeValue(store, column, bytes, long_value_budget);
     if (!value) return value.status();
     values[i] = std::move(*value);
   }

@@ -16,10 +16,11 @@ namespace jet {
 
 // Decodes a row into one value per column of `tdef` (in its column order). With `wanted`, only
 // the columns whose entry is true are decoded; the others are left null. Long values (Memo, OLE)
-// are read from their pages through `store`.
+// are read from their pages through `store`, taking from `long_value_budget` (see
+// ReadLongValue).
 Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
                  std::span<const std::uint8_t> row, std::vector<Value>& values,
-                 const std::vector<bool>* wanted = nullptr);
+                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted = nullptr);
 
 // Encodes a row holding `texts[i]` in column i of `tdef`, null where it is nullopt. Only
 // variable-length Text columns take values; Boolean columns without a value are false.
