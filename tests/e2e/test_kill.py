@@ -65,6 +65,8 @@ def check_after_kill(folder, k, before_rows, before_ini, totals):
         "engine", "mdb-export")
     rows = e2e.rows_all_readers(mdb, readers)
     totals.add(rows_checked=len(rows))
+    if os.path.exists(mdb + "-journal"):
+        raise AssertionError("the journal is still there after the engine opened the file")
 
     lost = collections.Counter(before_rows) - collections.Counter(rows)
     if lost:
