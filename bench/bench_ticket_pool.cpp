@@ -118,6 +118,7 @@ BENCHMARK(PoolStartUp<draw::TicketPool>)
     ->Unit(benchmark::kMillisecond);
 
 // N = 2,147,483,647 is out of the baseline's reach: its texts alone would take some 64 GiB.
+// Its 100,000 removals from 1,000,000 texts scan and shift the list each time: expect minutes.
 BENCHMARK(PoolStartUp<ListOfTextsPool>)
     ->Name("ListOfTextsPool/StartUp")
     ->ArgNames({"N", "stored"})
