@@ -139,6 +139,9 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
   for (const ColumnDefinition& c : tdef.columns) {
     table.columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
   }
+  // The definition's count may be stale or damaged; it only sizes the first allocation.
+  table.rows.reserve(std::min<std::uint64_t>(
+      tdef.row_count, std::uint64_t{store_->PageCount()} * kMaxRowsPerPage));
   std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
   Status scanned = ScanRows(*store_, tdef, [&](std::span<const std::uint8_t> row) -> Status {
     std::vector<Value> values;

@@ -50,9 +50,10 @@ std::u16string FormatGuid(const std::uint8_t* b) {
 
 Error DamagedRow(const std::string& what) { return Error{"damaged row: " + what}; }
 
-// Decodes one present (not null) value from its bytes.
-Result<Value> DecodeValue(const PageStore& store, const ColumnDefinition& column,
-                          std::span<const std::uint8_t> bytes, std::uint64_t& long_value_budget) {
+// Decodes one present (not null) value from its bytes into `out`, which is null on entry.
+Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
+                   std::span<const std::uint8_t> bytes, std::uint64_t& long_value_budget,
+                   Value& out) {
   const auto type = static_cast<ColumnType>(column.type);
   const std::size_t need = FixedSize(column);
   const bool numeric_type =
@@ -60,50 +61,62 @@ Result<Value> DecodeValue(const PageStore& store, const ColumnDefinition& column
       type == ColumnType::kMoney || type == ColumnType::kFloat || type == ColumnType::kDouble ||
       type == ColumnType::kDateTime || type == ColumnType::kGuid || type == ColumnType::kNumeric;
   if (numeric_type) {
-    if (bytes.empty()) return Value{};  // a variable column of a fixed-size type, left empty
+    if (bytes.empty()) return {};  // a variable column of a fixed-size type, left empty
     if (bytes.size() < need) return DamagedRow("a value is shorter than its type");
   }
   const std::uint8_t* p = bytes.data();
   switch (type) {
     case ColumnType::kByte:
-      return Value{std::int64_t{p[0]}};
+      out = std::int64_t{p[0]};
+      return {};
     case ColumnType::kInt16:
-      return Value{std::int64_t{static_cast<std::int16_t>(LoadU16(p))}};
+      out = std::int64_t{static_cast<std::int16_t>(LoadU16(p))};
+      return {};
     case ColumnType::kInt32:
-      return Value{std::int64_t{static_cast<std::int32_t>(LoadU32(p))}};
+      out = std::int64_t{static_cast<std::int32_t>(LoadU32(p))};
+      return {};
     case ColumnType::kFloat:
-      return Value{double{LoadFloat(p)}};
+      out = double{LoadFloat(p)};
+      return {};
     case ColumnType::kDouble:
     case ColumnType::kDateTime:
-      return Value{LoadDouble(p)};
+      out = LoadDouble(p);
+      return {};
     case ColumnType::kMoney: {
       const std::uint64_t raw = LoadU64(p);
       const bool negative = (raw >> 63) != 0;
-      return Value{FormatDecimal(negative ? (~raw + 1) : raw, negative, 4)};
+      out = FormatDecimal(negative ? (~raw + 1) : raw, negative, 4);
+      return {};
     }
     case ColumnType::kNumeric: {
       unsigned __int128 magnitude = 0;
       for (int word = 0; word < 4; ++word) {
         magnitude = (magnitude << 32) | LoadU32(p + 1 + 4 * word);
       }
-      return Value{FormatDecimal(magnitude, (p[0] & 0x80) != 0, column.scale)};
+      out = FormatDecimal(magnitude, (p[0] & 0x80) != 0, column.scale);
+      return {};
     }
     case ColumnType::kGuid:
-      return Value{FormatGuid(p)};
+      out = FormatGuid(p);
+      return {};
     case ColumnType::kText:
-      return Value{DecodeText(bytes)};
+      DecodeText(bytes, out.emplace<std::u16string>());
+      return {};
     case ColumnType::kMemo: {
       auto data = ReadLongValue(store, bytes, long_value_budget);
-      if (!data) return Error{data.message()};
-      return Value{DecodeText(*data)};
+      if (!data) return data.status();
+      DecodeText(*data, out.emplace<std::u16string>());
+      return {};
     }
     case ColumnType::kOle: {
       auto data = ReadLongValue(store, bytes, long_value_budget);
-      if (!data) return Error{data.message()};
-      return Value{std::move(*data)};
+      if (!data) return data.status();
+      out = std::move(*data);
+      return {};
     }
     default:  // Binary and types we do not interpret
-      return Value{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+      out.emplace<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+      return {};
   }
 }
 
@@ -172,9 +185,10 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
       }
       bytes = row.subspan(start, end - start);
     }
-    auto value = DecodeValue(store, column, bytes, long_value_budget);
-    if (!value) return value.status();
-    values[i] = std::move(*value);
+    if (Status decoded = DecodeValue(store, column, bytes, long_value_budget, values[i]);
+        !decoded) {
+      return decoded;
+    }
   }
   return {};
 }

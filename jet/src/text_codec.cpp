@@ -6,15 +6,22 @@ namespace jet {
 
 std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
   std::u16string text;
+  DecodeText(bytes, text);
+  return text;
+}
+
+void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
   const bool compressed = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
   if (!compressed) {
     text.resize(bytes.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
       text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
-    return text;
+    return;
   }
-  text.reserve(bytes.size() - 2);
+  // At most one character per byte after the marker; the text is cut to what was decoded.
+  text.resize(bytes.size() - 2);
+  std::size_t n = 0;
   bool one_byte_mode = true;
   std::size_t i = 2;
   while (i < bytes.size()) {
@@ -22,15 +29,15 @@ std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
       one_byte_mode = !one_byte_mode;
       ++i;
     } else if (one_byte_mode) {
-      text.push_back(static_cast<char16_t>(bytes[i++]));
+      text[n++] = static_cast<char16_t>(bytes[i++]);
     } else if (bytes.size() - i >= 2) {
-      text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+      text[n++] = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
       i += 2;
     } else {
       break;
     }
   }
-  return text;
+  text.resize(n);
 }
 
 std::vector<std::uint8_t> EncodeText(std::u16string_view text, bool compression_allowed) {

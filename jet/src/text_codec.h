@@ -11,6 +11,8 @@
 namespace jet {
 
 std::u16string DecodeText(std::span<const std::uint8_t> bytes);
+// The same into `text`, which it replaces.
+void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text);
 
 // Encodes the way Access writes a column that allows Unicode compression: compressed when every
 // character is in U+0001..U+00FF and that saves space (three characters or more), else plain.
