@@ -9,6 +9,7 @@ CMake sets (see tests/e2e/CMakeLists.txt).
 """
 
 import csv
+import errno
 import io
 import json
 import os
@@ -462,8 +463,18 @@ class Session:
         for variable in ("QT_FONT_DPI", "QT_SCALE_FACTOR", "QT_QPA_PLATFORMTHEME"):
             env.pop(variable, None)
         log_path = os.path.join(self.artifacts, f"{name}-{len(self.programs)}.log")
-        process = subprocess.Popen([os.path.join(folder, name)], cwd=self.root, env=env,
-                                   stdout=subprocess.DEVNULL, stderr=open(log_path, "wb"))
+        for attempt in range(50):
+            try:
+                with open(log_path, "wb") as log:
+                    process = subprocess.Popen([os.path.join(folder, name)], cwd=self.root,
+                                               env=env, stdout=subprocess.DEVNULL, stderr=log)
+                break
+            except OSError as error:
+                # A child forked by another thread (the kill test's workers) may still hold the
+                # copied program open for writing until it execs: "text file busy" for a moment.
+                if error.errno != errno.ETXTBSY or attempt == 49:
+                    raise
+                time.sleep(0.05)
         program = Program(self, name, process, log_path)
         self.programs.append(program)
         return program

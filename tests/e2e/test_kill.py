@@ -38,7 +38,7 @@ class Totals:
         self.lock = threading.Lock()
         self.kills = self.rows_checked = self.stops_completed = self.replays = 0
         self.kills_in_stop = self.raw_unreadable = self.kills_at_journal = 0
-        self.leftovers = collections.Counter()
+        self.leftovers = set()  # (folder, file name)
         self.final_rows = 0
 
     def add(self, **counts):
@@ -93,7 +93,7 @@ def check_after_kill(folder, k, before_rows, before_ini, totals):
         totals.add(stops_completed=1)
     leftovers = names - {"draw", "drawsetup", "ini.ini", "zj.mdb"} - set(journal)
     with totals.lock:
-        totals.leftovers.update(leftovers)
+        totals.leftovers.update((folder, name) for name in leftovers)
     return rows, data
 
 
@@ -172,7 +172,8 @@ def test(session):
           f"replay: {totals.raw_unreadable}), rows checked {totals.rows_checked}, rows stored "
           f"at the end {totals.final_rows}, in {time.monotonic() - started:.0f} s")
     if totals.leftovers:
-        print(f"files left beside ini.ini and zj.mdb: {dict(totals.leftovers)}")
+        names = sorted(name for _, name in totals.leftovers)
+        print(f"files left beside ini.ini and zj.mdb by the kills: {len(names)}: {names}")
     if failures:
         raise AssertionError(f"worker {failures[0][0]}: {failures[0][1]}")
     print("rows lost: 0; ini.ini always the old or the new file")
