@@ -375,12 +375,12 @@ std::optional<ReaderTable> MdbExportTable(const std::filesystem::path& file,
                                           const std::string& table, std::string& error) {
   static const std::string kField = "<F>", kRow = "<R>\n", kNull = "<NULL>";
   int status = 0;
-  const std::string out =
-      RunCommand("mdb-export -Q -d '<F>' -R '<R>\n' -0 '<NULL>' -b hex " +
-                     ShellQuote(file.string()) + " " + ShellQuote(table) + " 2>&1",
-                 status);
+  const std::string command = "mdb-export -Q -d '<F>' -R '<R>\n' -0 '<NULL>' -b hex " +
+                              ShellQuote(file.string()) + " " + ShellQuote(table);
+  // Warnings go to the error stream; it is read only when the export fails.
+  const std::string out = RunCommand(command + " 2>/dev/null", status);
   if (status != 0) {
-    error = "mdb-export failed: " + out.substr(0, 2000);
+    error = "mdb-export failed: " + RunCommand(command + " 2>&1", status).substr(0, 2000);
     return std::nullopt;
   }
   auto split = [](const std::string& text, const std::string& separator) {
@@ -471,7 +471,9 @@ ReaderTable CanonicalForMdbExport(const Table& table) {
       } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
         canonical.push_back(std::to_string(*n));
       } else if (const auto* s = std::get_if<std::u16string>(&value)) {
-        canonical.push_back(s->empty() ? "null" : Utf8(*s));  // mdbtools prints "" as null
+        // mdbtools prints "" as null, and a text only up to a NUL character.
+        const std::string text = Utf8(s->substr(0, s->find(u'\0')));
+        canonical.push_back(text.empty() ? "null" : text);
       } else {
         canonical.push_back("?");
       }

@@ -84,11 +84,21 @@ TEST_P(FixtureReadTest, EveryTableReadsAsTheIndependentReadersReadIt) {
   for (const auto& name : *names) ours.push_back(Utf8(name));
   EXPECT_EQ(ours, MdbReaderTableNames(file));
 
-  // The system tables Jet keeps in every file hold long values and Boolean, Byte, date and
-  // binary columns the user tables of the fixtures lack.
-  std::vector<std::string> tables = ours;
-  for (const char* system : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
-    tables.push_back(system);
+  // Every table the catalog lists, the system tables of Jet and Access included: they hold long
+  // values, GUIDs and Boolean, Byte, date and binary columns the user tables of the fixtures
+  // lack.
+  auto catalog = db->ReadTable(u"MSysObjects");
+  ASSERT_TRUE(catalog) << catalog.message();
+  std::vector<std::string> tables;
+  for (const auto& row : catalog->rows) {
+    const auto* type = std::get_if<std::int64_t>(&row.at(3));
+    const auto* name = std::get_if<std::u16string>(&row.at(2));
+    if (type && *type == 1 && name) tables.push_back(Utf8(*name));
+  }
+  ASSERT_EQ(catalog->columns.at(2).name, u"Name");
+  ASSERT_EQ(catalog->columns.at(3).name, u"Type");
+  for (const std::string& name : ours) {
+    EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
   }
   for (const std::string& name : tables) {
     SCOPED_TRACE("table " + name);
@@ -96,8 +106,12 @@ TEST_P(FixtureReadTest, EveryTableReadsAsTheIndependentReadersReadIt) {
     ASSERT_TRUE(table) << table.message();
     std::string error;
     auto by_mdb_reader = MdbReaderTable(file, name, error);
-    ASSERT_TRUE(by_mdb_reader) << error;
-    ExpectSameRows(CanonicalForMdbReader(*table), *by_mdb_reader, "mdb-reader");
+    // mdb-reader refuses whole tables with a column type it does not know (Access keeps one in
+    // MSysAccessObjects); mdb-export still reads them.
+    if (by_mdb_reader || error.find("Unsupported column type") == std::string::npos) {
+      ASSERT_TRUE(by_mdb_reader) << error;
+      ExpectSameRows(CanonicalForMdbReader(*table), *by_mdb_reader, "mdb-reader");
+    }
     auto by_mdb_export = MdbExportTable(file, name, error);
     ASSERT_TRUE(by_mdb_export) << error;
     ExpectSameRows(CanonicalForMdbExport(*table), *by_mdb_export, "mdb-export");
