@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The draw program in a real X server, as an operator drives it.
 
-A program folder with a company name, a ticket count of 10 and the stored winners 3 and 7.
-Draws of 5 (F1), 2 (a mouse press on the window) and 1 (F1 with the log box focused) take the
+A program folder with a company name, a ticket count of 11 and the stored winners 3 and 7.
+A draw of 1 stopped before its first tick (F1 and F2 in one go: still a fresh pool member),
+draws of 5 (F1), 2 (a mouse press on the window) and 1 (F1 with the log box focused) take the
 whole pool; a draw of 3 with one ticket left and a draw with none left show the pool-size
 message; F2 while idle does nothing. After each step the screenshot, the rows of zj.mdb (our
 engine, mdb-export, mdb-reader) and the bytes of the winners log in ini.ini are checked.
@@ -15,7 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 
-N = 10
+N = 11
 STORED = ["3", "7"]
 COMPANY_NAME = "幸运抽奖有限公司"
 
@@ -42,12 +43,16 @@ class DrawRun:
             x, y, w, h = e2e.LOG_BOX
             session.click(*window.at(x + w // 2, y + h // 2))
             window.point_at_window()
-        if start == "F1":
-            session.key("F1")
+        if start == "F1 F2":
+            # F2 right behind F1, before the first tick: label 1 shows no pool member yet.
+            session.key("F1", "F2")
         else:
-            window.press_window()
-        window.wait_labels(k, f"count {k} rolling", f"rolling-{k}")
-        session.key("F2")
+            if start == "F1":
+                session.key("F1")
+            else:
+                window.press_window()
+            window.wait_labels(k, f"count {k} rolling", f"rolling-{k}")
+            session.key("F2")
         new = e2e.wait_log_change(self.folder, old, timeout=k + 20)
         window.wait_labels(k, f"count {k} stopped", f"stopped-{k}")
 
@@ -105,6 +110,7 @@ def test(session):
     check_company_name(window, image)
 
     run = DrawRun(session, folder, window, log=STORED, rows=STORED)
+    run.draw(1, "F1 F2")
     run.draw(5, "F1")
     run.draw(2, "mouse")
     run.refused(3)
