@@ -16,6 +16,8 @@ namespace {
 
 // Pages 0-5 have fixed roles in every Jet 4 file: header, global map, four system tdefs.
 constexpr std::uint32_t kMinimumPages = 6;
+// A row pointer holds a page number in 24 bits.
+constexpr std::uint32_t kLargestPageNumber = 0x00FFFFFF;
 
 std::string Utf8(std::u16string_view text) {
   std::string out;
@@ -140,8 +142,8 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
     table.columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
   }
   // The definition's count may be stale or damaged; it only sizes the first allocation.
-  table.rows.reserve(std::min<std::uint64_t>(
-      tdef.row_count, std::uint64_t{store_->PageCount()} * kMaxRowsPerPage));
+  table.rows.reserve(std::min<std::uint64_t>(tdef.row_count,
+                                             std::uint64_t{store_->PageCount()} * kMaxRowsPerPage));
   std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
   Status scanned = ScanRows(*store_, tdef, [&](std::span<const std::uint8_t> row) -> Status {
     std::vector<Value> values;
@@ -171,89 +173,111 @@ Status Engine::AppendRow(std::u16string_view table_name, const std::vector<Colum
       return Error{quoted + " has an autonumber column; it takes no appends"};
     }
   }
+  auto texts = TextsByColumn(tdef, values);
+  if (!texts) return Error{quoted + texts.message()};
+  auto row = EncodeRow(tdef, *texts);
+  if (!row) return Error{quoted + ": " + row.message()};
+  if (row->size() + 2 > kEmptyDataPageFree) return Error{quoted + ": the row is too long"};
+
+  PageChanges changes(*store_);
+  auto placed = PlaceInPageWithRoom(changes, tdef, *row);
+  if (!placed) return Error{quoted + ": " + placed.message()};
+  if (!*placed) {
+    if (Status added = PlaceInNewPage(changes, tdef, *row); !added) {
+      return Error{quoted + ": " + added.message()};
+    }
+  }
+  if (Status counted = CountOneMoreRow(changes, tdef); !counted) {
+    return Error{quoted + ": " + counted.message()};
+  }
+  return changes.Write();
+}
+
+Result<std::vector<std::optional<std::u16string>>> Engine::TextsByColumn(
+    const TableDefinition& tdef, const std::vector<ColumnText>& values) {
   std::vector<std::optional<std::u16string>> texts(tdef.columns.size());
   std::vector<bool> named(tdef.columns.size(), false);
   for (const ColumnText& value : values) {
     auto index =
         FindByName(tdef.columns, value.column,
                    [](const ColumnDefinition& c) -> std::u16string_view { return c.name; });
-    if (!index) return Error{quoted + " has no column \"" + Utf8(value.column) + "\""};
-    if (named[*index]) return Error{"column \"" + Utf8(value.column) + "\" is given twice"};
+    if (!index) return Error{" has no column \"" + Utf8(value.column) + "\""};
+    if (named[*index]) return Error{": column \"" + Utf8(value.column) + "\" is given twice"};
     named[*index] = true;
     texts[*index] = value.text;
   }
-  auto encoded = EncodeRow(tdef, texts);
-  if (!encoded) return Error{quoted + ": " + encoded.message()};
-  const std::vector<std::uint8_t>& row = *encoded;
-  if (row.size() + 2 > kEmptyDataPageFree) return Error{quoted + ": the row is too long"};
+  return texts;
+}
 
-  PageChanges changes(*store_);
+Result<bool> Engine::PlaceInPageWithRoom(PageChanges& changes, const TableDefinition& tdef,
+                                         std::span<const std::uint8_t> row) const {
   auto owned = UsageMapPages(*store_, tdef.owned_pages_map);
-  if (!owned) return Error{quoted + ": " + owned.message()};
+  if (!owned) return Error{owned.message()};
   auto with_room = UsageMapPages(*store_, tdef.free_space_map);
-  if (!with_room) return Error{quoted + ": " + with_room.message()};
+  if (!with_room) return Error{with_room.message()};
 
-  // The row goes into the last page of the table that the free-space map says has room, if it
-  // really has; otherwise that page leaves the free-space map and a new page is taken.
-  bool placed = false;
-  for (auto it = owned->rbegin(); it != owned->rend() && !placed; ++it) {
+  // The last page of the table that the free-space map says has room takes the row if it
+  // really has room; if not, it leaves the free-space map.
+  for (auto it = owned->rbegin(); it != owned->rend(); ++it) {
     if (!std::binary_search(with_room->begin(), with_room->end(), *it)) continue;
     Page page;
-    if (Status read = store_->ReadPage(*it, page); !read) return read;
+    if (Status read = store_->ReadPage(*it, page); !read) return Error{read.message()};
     if (page[0] != kPageTypeData || LoadU32(page.data() + kDataPageOwnerOffset) != tdef.page) {
       continue;
     }
     // A damaged page takes no rows: the append fails rather than write next to garbage.
     auto count = RowSlotCount(page);
-    if (!count) return Error{quoted + ": page " + std::to_string(*it) + ": " + count.message()};
+    if (!count) return Error{"page " + std::to_string(*it) + ": " + count.message()};
     for (unsigned i = 0; i < *count; ++i) {
       if (auto slot = GetRowSlot(page, i); !slot) {
-        return Error{quoted + ": page " + std::to_string(*it) + ": " + slot.message()};
+        return Error{"page " + std::to_string(*it) + ": " + slot.message()};
       }
     }
     if (AddRow(page, row)) {
       auto target = changes.Modify(*it);
-      if (!target) return target.status();
+      if (!target) return Error{target.message()};
       **target = page;
-      placed = true;
-    } else {
-      UsageMapBitChange full{tdef.free_space_map, *it, false};
-      if (Status cleared = SetUsageMapBit(changes, full); !cleared) {
-        return Error{quoted + ": " + cleared.message()};
-      }
+      return true;
     }
-    break;
+    if (Status cleared = SetUsageMapBit(changes, {tdef.free_space_map, *it, false}); !cleared) {
+      return Error{cleared.message()};
+    }
+    return false;
   }
-  if (!placed) {
-    Page page = NewDataPage(tdef.page);
-    if (!AddRow(page, row)) return Error{quoted + ": the row does not fit a page"};
-    const std::uint32_t number = changes.Allocate(page);
-    if (number > 0x00FFFFFF) return Error{"the database has reached its largest size"};
-    if (auto global = changes.Modify(1); !global)
-      return global.status();  // written before the maps
-    for (std::uint32_t map : {tdef.owned_pages_map, tdef.free_space_map}) {
-      if (Status set = SetUsageMapBit(changes, {map, number, true}); !set) {
-        return Error{quoted + ": " + set.message()};
-      }
-    }
-    std::vector<std::uint32_t> added;
-    for (const auto& entry : changes.new_pages()) added.push_back(entry.first);
-    for (std::uint32_t page_number : added) {
-      UsageMapBitChange in_use{kGlobalUsageMapPointer, page_number, false, changes.PageCountAfter(),
-                               false};
-      if (Status set = SetUsageMapBit(changes, in_use); !set) return set;
-    }
-  }
+  return false;
+}
 
+Status Engine::PlaceInNewPage(PageChanges& changes, const TableDefinition& tdef,
+                              std::span<const std::uint8_t> row) {
+  Page page = NewDataPage(tdef.page);
+  if (!AddRow(page, row)) return Error{"the row does not fit a page"};
+  const std::uint32_t number = changes.Allocate(page);
+  if (number > kLargestPageNumber) return Error{"the database has reached its largest size"};
+  // Touched first so that the global map is written before the table's maps.
+  if (auto global = changes.Modify(1); !global) return global.status();
+  for (std::uint32_t map : {tdef.owned_pages_map, tdef.free_space_map}) {
+    if (Status set = SetUsageMapBit(changes, {map, number, true}); !set) return set;
+  }
+  // The table's maps may have taken a bitmap page too: every new page leaves the free pages.
+  std::vector<std::uint32_t> added;
+  for (const auto& entry : changes.new_pages()) added.push_back(entry.first);
+  for (std::uint32_t page_number : added) {
+    const UsageMapBitChange in_use{kGlobalUsageMapPointer, page_number, false,
+                                   changes.PageCountAfter(), /*may_add_bitmap_page=*/false};
+    if (Status set = SetUsageMapBit(changes, in_use); !set) return set;
+  }
+  return {};
+}
+
+Status Engine::CountOneMoreRow(PageChanges& changes, const TableDefinition& tdef) {
   auto tdef_page = changes.Modify(tdef.page);
   if (!tdef_page) return tdef_page.status();
   Page& first = **tdef_page;
-  if (first[0] != kPageTypeTableDefinition) return Error{quoted + ": damaged table definition"};
+  if (first[0] != kPageTypeTableDefinition) return Error{"damaged table definition"};
   const std::uint32_t count = LoadU32(first.data() + kTdefRowCountOffset);
-  if (count == UINT32_MAX) return Error{quoted + ": the row count is at its limit"};
+  if (count == UINT32_MAX) return Error{"the row count is at its limit"};
   StoreU32(first.data() + kTdefRowCountOffset, count + 1);
-
-  return changes.Write();
+  return {};
 }
 
 }  // namespace jet

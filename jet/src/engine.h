@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "catalog.h"
 #include "jet/database.h"
 #include "jet/result.h"
+#include "page_changes.h"
 #include "page_store.h"
 #include "table_definition.h"
 
@@ -32,6 +35,16 @@ class Engine {
   explicit Engine(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
   Result<const CatalogTable*> FindTable(std::u16string_view name) const;
   Result<const TableDefinition*> Definition(std::uint32_t tdef_page) const;
+
+  // Steps of AppendRow.
+  static Result<std::vector<std::optional<std::u16string>>> TextsByColumn(
+      const TableDefinition& tdef, const std::vector<ColumnText>& values);
+  // Whether the row found room in a page the table has.
+  Result<bool> PlaceInPageWithRoom(PageChanges& changes, const TableDefinition& tdef,
+                                   std::span<const std::uint8_t> row) const;
+  static Status PlaceInNewPage(PageChanges& changes, const TableDefinition& tdef,
+                               std::span<const std::uint8_t> row);
+  static Status CountOneMoreRow(PageChanges& changes, const TableDefinition& tdef);
 
   std::unique_ptr<PageStore> store_;
   std::vector<CatalogTable> tables_;
