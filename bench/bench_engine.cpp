@@ -45,27 +45,36 @@ std::u16string Ticket(int n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-// The 100,000-row file, made on first use. It lives in memory when the system has a memory file
-// system: making it commits 100,000 times, and the flushes are not what is measured here.
-const fs::path& LargeWinnersFile() {
-  static const fs::path path = [] {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path folder = NewFolder(base);
-    std::atexit([] { fs::remove_all(LargeWinnersFile().parent_path()); });
-    const fs::path file = WriteBlank(folder);
+// The 100,000-row file, made on first use and removed at exit. It lives in memory when the
+// system has a memory file system: making it commits 100,000 times, and the flushes are not
+// what is measured here.
+class LargeWinnersFile {
+ public:
+  static const fs::path& Path() {
+    static const LargeWinnersFile file;
+    return file.path_;
+  }
+  ~LargeWinnersFile() { fs::remove_all(folder_); }
+
+ private:
+  LargeWinnersFile()
+      : folder_(NewFolder(fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path())) {
+    const fs::path file = WriteBlank(folder_);
     auto db = jet::Database::Open(file, u"");
-    if (!db) return fs::path();
+    if (!db) return;
     for (int i = 1; i <= kRows; ++i) {
-      if (!db->AppendRow(kTable, {{kColumn, Ticket(i)}})) return fs::path();
+      if (!db->AppendRow(kTable, {{kColumn, Ticket(i)}})) return;
     }
-    return file;
-  }();
-  return path;
-}
+    path_ = file;
+  }
+
+  fs::path folder_;
+  fs::path path_;  // empty when the file could not be made
+};
 
 void BM_ReadWinners_OurEngine(benchmark::State& state) {
-  const fs::path& file = LargeWinnersFile();
+  const fs::path& file = LargeWinnersFile::Path();
   if (file.empty()) return state.SkipWithError("could not make the 100,000-row file");
   for (auto _ : state) {
     auto db = jet::Database::Open(file, u"");
@@ -80,7 +89,7 @@ void BM_ReadWinners_OurEngine(benchmark::State& state) {
 BENCHMARK(BM_ReadWinners_OurEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadWinners_MdbExport(benchmark::State& state) {
-  const fs::path& file = LargeWinnersFile();
+  const fs::path& file = LargeWinnersFile::Path();
   if (file.empty()) return state.SkipWithError("could not make the 100,000-row file");
   const std::string command = "mdb-export '" + file.string() + "' '中奖信息' > /dev/null";
   for (auto _ : state) {
