@@ -11,10 +11,22 @@
 namespace jet::testing {
 namespace {
 
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 std::string Number(double value) {
@@ -60,23 +72,6 @@ class JsonParser {
     if (s_.compare(pos_, n, word) != 0) return false;
     pos_ += n;
     return true;
-  }
-  static void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   bool Hex4(std::uint32_t& value) {
     if (pos_ + 4 > s_.size()) return false;
@@ -131,6 +126,19 @@ class JsonParser {
     ++pos_;
     return true;
   }
+  // The items of an array or object after its opening bracket, up to `close`; `item` reads one.
+  template <class Item>
+  bool Items(char close, Item item) {
+    ++pos_;
+    Skip();
+    if (pos_ < s_.size() && s_[pos_] == close) return ++pos_, true;
+    while (true) {
+      if (!item()) return false;
+      Skip();
+      if (pos_ >= s_.size()) return false;
+      if (s_[pos_++] == close) return true;
+    }
+  }
   bool Value(Json& out) {
     Skip();
     if (pos_ >= s_.size()) return false;
@@ -147,34 +155,22 @@ class JsonParser {
     }
     if (c == '[') {
       out.kind = Json::kArray;
-      ++pos_;
-      Skip();
-      if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
-      while (true) {
+      return Items(']', [&] {
         out.items.emplace_back();
-        if (!Value(out.items.back())) return false;
-        Skip();
-        if (pos_ >= s_.size()) return false;
-        if (s_[pos_++] == ']') return true;
-      }
+        return Value(out.items.back());
+      });
     }
     if (c == '{') {
       out.kind = Json::kObject;
-      ++pos_;
-      Skip();
-      if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
-      while (true) {
+      return Items('}', [&] {
         Skip();
         std::string key;
         if (pos_ >= s_.size() || !String(key)) return false;
         Skip();
         if (pos_ >= s_.size() || s_[pos_++] != ':') return false;
         out.members.emplace_back(std::move(key), Json{});
-        if (!Value(out.members.back().second)) return false;
-        Skip();
-        if (pos_ >= s_.size()) return false;
-        if (s_[pos_++] == '}') return true;
-      }
+        return Value(out.members.back().second);
+      });
     }
     out.kind = Json::kNumber;
     char* end = nullptr;
@@ -266,23 +262,7 @@ std::string Utf8(const std::u16string& text) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
-    std::string piece;
-    if (c < 0x80) {
-      piece += static_cast<char>(c);
-    } else if (c < 0x800) {
-      piece += static_cast<char>(0xC0 | (c >> 6));
-      piece += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      piece += static_cast<char>(0xE0 | (c >> 12));
-      piece += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      piece += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      piece += static_cast<char>(0xF0 | (c >> 18));
-      piece += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      piece += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      piece += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    out += piece;
+    AppendUtf8(out, c);
   }
   return out;
 }
@@ -315,28 +295,17 @@ std::u16string Utf16(const std::string& text) {
   return out;
 }
 
-std::string RunCommand(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  std::array<char, 65536> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  status = pclose(pipe);
-  return output;
+CommandResult MdbReaderOutput(const std::filesystem::path& file, const std::string& table) {
+  std::vector<std::string> args = {"node", JET_TEST_MDB_READER, file.string()};
+  if (!table.empty()) args.push_back(table);
+  return RunProgram(args);
 }
 
 std::vector<std::string> MdbReaderTableNames(const std::filesystem::path& file) {
-  int status = 0;
-  const std::string out = RunCommand(
-      "node " + ShellQuote(JET_TEST_MDB_READER) + " " + ShellQuote(file.string()), status);
+  const CommandResult read = MdbReaderOutput(file);
   Json json;
   std::vector<std::string> names;
-  if (status != 0 || !JsonParser(out).Parse(json)) return names;
+  if (read.exit_code != 0 || !JsonParser(read.out).Parse(json)) return names;
   for (const Json& item : json.items) names.push_back(item.text);
   return names;
 }
@@ -417,70 +386,66 @@ std::optional<ReaderTable> MdbExportTable(const std::filesystem::path& file,
   return result;
 }
 
-ReaderTable CanonicalForMdbReader(const Table& table) {
+namespace {
+
+// Our table with every value in the form `canonical(type, value)` gives.
+template <class CanonicalValue>
+ReaderTable CanonicalTable(const Table& table, CanonicalValue canonical) {
   ReaderTable result;
   for (const Column& column : table.columns) result.columns.push_back(Utf8(column.name));
   for (const auto& row : table.rows) {
-    CanonicalRow canonical;
+    CanonicalRow canonical_row;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const ColumnType type = table.columns[i].type;
-      const Value& value = row[i];
-      if (!MdbReaderDecodes(type)) {
-        canonical.push_back("?");
-      } else if (std::holds_alternative<std::monostate>(value)) {
-        canonical.push_back("null");
-      } else if (const bool* b = std::get_if<bool>(&value)) {
-        canonical.push_back(*b ? "b:true" : "b:false");
-      } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-        canonical.push_back(Number(static_cast<double>(*n)));
-      } else if (const double* d = std::get_if<double>(&value)) {
-        canonical.push_back(type == ColumnType::kDateTime ? "s:" + IsoDate(*d) : Number(*d));
-      } else if (const auto* s = std::get_if<std::u16string>(&value)) {
-        std::string text = Utf8(*s);
-        if (type == ColumnType::kGuid && text.size() == 38) {
-          text = text.substr(1, 36);
-          for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        canonical.push_back("s:" + text);
-      } else if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
-        canonical.push_back("s:" + Hex(*bytes));
-      }
+      canonical_row.push_back(canonical(table.columns[i].type, row[i]));
     }
-    result.rows.push_back(std::move(canonical));
+    result.rows.push_back(std::move(canonical_row));
   }
   return result;
 }
 
-ReaderTable CanonicalForMdbExport(const Table& table) {
-  ReaderTable result;
-  for (const Column& column : table.columns) result.columns.push_back(Utf8(column.name));
-  for (const auto& row : table.rows) {
-    CanonicalRow canonical;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const ColumnType type = table.columns[i].type;
-      const Value& value = row[i];
-      const bool text_type = type == ColumnType::kText || type == ColumnType::kMemo;
-      const bool integer_type = type == ColumnType::kByte || type == ColumnType::kInt16 ||
-                                type == ColumnType::kInt32 || type == ColumnType::kBoolean;
-      if (!text_type && !integer_type) {
-        canonical.push_back("?");
-      } else if (std::holds_alternative<std::monostate>(value)) {
-        canonical.push_back("null");
-      } else if (const bool* b = std::get_if<bool>(&value)) {
-        canonical.push_back(*b ? "1" : "0");
-      } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-        canonical.push_back(std::to_string(*n));
-      } else if (const auto* s = std::get_if<std::u16string>(&value)) {
-        // mdbtools prints "" as null, and a text only up to a NUL character.
-        const std::string text = Utf8(s->substr(0, s->find(u'\0')));
-        canonical.push_back(text.empty() ? "null" : text);
-      } else {
-        canonical.push_back("?");
-      }
-    }
-    result.rows.push_back(std::move(canonical));
+std::string MdbReaderText(ColumnType type, const Value& value) {
+  if (!MdbReaderDecodes(type)) return "?";
+  if (std::holds_alternative<std::monostate>(value)) return "null";
+  if (const bool* b = std::get_if<bool>(&value)) return *b ? "b:true" : "b:false";
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return Number(static_cast<double>(*n));
+  if (const double* d = std::get_if<double>(&value)) {
+    return type == ColumnType::kDateTime ? "s:" + IsoDate(*d) : Number(*d);
   }
-  return result;
+  if (const auto* s = std::get_if<std::u16string>(&value)) {
+    std::string text = Utf8(*s);
+    if (type == ColumnType::kGuid && text.size() == 38) {
+      text = text.substr(1, 36);
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return "s:" + text;
+  }
+  return "s:" + Hex(std::get<std::vector<std::uint8_t>>(value));
+}
+
+std::string MdbExportText(ColumnType type, const Value& value) {
+  const bool text_type = type == ColumnType::kText || type == ColumnType::kMemo;
+  const bool integer_type = type == ColumnType::kByte || type == ColumnType::kInt16 ||
+                            type == ColumnType::kInt32 || type == ColumnType::kBoolean;
+  if (!text_type && !integer_type) return "?";
+  if (std::holds_alternative<std::monostate>(value)) return "null";
+  if (const bool* b = std::get_if<bool>(&value)) return *b ? "1" : "0";
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* s = std::get_if<std::u16string>(&value)) {
+    // mdbtools prints "" as null, and a text only up to a NUL character.
+    const std::string text = Utf8(s->substr(0, s->find(u'\0')));
+    return text.empty() ? "null" : text;
+  }
+  return "?";
+}
+
+}  // namespace
+
+ReaderTable CanonicalForMdbReader(const Table& table) {
+  return CanonicalTable(table, MdbReaderText);
+}
+
+ReaderTable CanonicalForMdbExport(const Table& table) {
+  return CanonicalTable(table, MdbExportText);
 }
 
 }  // namespace jet::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jet/database.h"
+#include "test_support.h"
 
 namespace jet::testing {
 
@@ -21,8 +22,9 @@ struct ReaderTable {
   long long row_count = -1;          // mdb-reader's rowCount (the definition's count)
 };
 
-// Output of a shell command; `status` gets its exit status.
-std::string RunCommand(const std::string& command, int& status);
+// mdb-reader's output as it prints it: the user table names as a JSON list, or with `table`
+// that table as a JSON object.
+CommandResult MdbReaderOutput(const std::filesystem::path& file, const std::string& table = {});
 
 // The user table names mdb-reader sees.
 std::vector<std::string> MdbReaderTableNames(const std::filesystem::path& file);

@@ -8,9 +8,9 @@
 
 #include "byte_order.h"
 #include "data_page.h"
-#include "engine_test_support.h"
 #include "independent_readers.h"
 #include "jet/database.h"
+#include "test_support.h"
 
 namespace jet::testing {
 namespace {
@@ -118,8 +118,7 @@ std::size_t RowLength(const Bytes& file, std::uint32_t page, unsigned row) {
 TEST(Append, WinnersComeOutByteForByteAsInTheFilesJackcessWrote) {
   for (const char* result : {"winners-4rows-by-jackcess.mdb", "winners-2000rows-by-jackcess.mdb"}) {
     SCOPED_TRACE(result);
-    const std::filesystem::path expected =
-        std::filesystem::path(JET_TEST_FIXTURES) / "jet4" / result;
+    const std::filesystem::path expected = FixturePath(std::string("jet4/") + result);
     const Texts values = ReaderValues(expected, Utf8(kWinnersTable));
     ASSERT_FALSE(values.empty());
     TempFolder folder(/*fast=*/true);

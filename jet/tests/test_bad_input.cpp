@@ -7,19 +7,17 @@
 #include <string>
 
 #include "byte_order.h"
-#include "engine_test_support.h"
 #include "header.h"
 #include "independent_readers.h"
 #include "jet/database.h"
+#include "test_support.h"
 
 namespace jet::testing {
 namespace {
 
 const std::string kWinners = "winners-4rows-by-jackcess.mdb";
 
-Bytes Fixture(const std::string& name) {
-  return ReadBytes(std::filesystem::path(JET_TEST_FIXTURES) / "jet4" / name);
-}
+Bytes Fixture(const std::string& name) { return ReadBytes(FixturePath("jet4/" + name)); }
 
 TEST(BadInput, FilesThatAreNoWholeDatabaseFailToOpenWithAMessage) {
   const Bytes winners = Fixture(kWinners);

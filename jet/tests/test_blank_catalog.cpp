@@ -11,15 +11,8 @@
 #include "jet/database.h"
 #include "test_blank_support.h"
 
+namespace jet::testing {
 namespace {
-
-using blank_test::Bytes;
-using blank_test::DataRows;
-using blank_test::kPage;
-using blank_test::LeafEntries;
-using blank_test::PageOf;
-using blank_test::U16;
-using blank_test::U32;
 
 // Pages of both files: the catalog lives on the same pages in both.
 enum : std::size_t {
@@ -77,8 +70,7 @@ Bytes WithoutLeftovers(Bytes tdef) {
 class BlankCatalog : public ::testing::Test {
  protected:
   BlankCatalog()
-      : ours_(jet::BuildBlankWinnersDatabase()),
-        jet_(blank_test::ReadBytes(BLANK_TEST_FIXTURES "/jet4/adox_jet4.mdb")) {}
+      : ours_(BuildBlankWinnersDatabase()), jet_(ReadBytes(FixturePath("jet4/adox_jet4.mdb"))) {}
   void SetUp() override {
     ASSERT_EQ(jet_.size(), 16 * kPage);
     ASSERT_GE(ours_.size(), 19 * kPage);
@@ -224,8 +216,7 @@ TEST_F(BlankCatalog, EveryDataPageCountsItsFreeSpace) {
 // Another writer's definition of the same table (winners-blank-by-jackcess.mdb, tdef page 24)
 // differs only in where the table's usage maps live.
 TEST_F(BlankCatalog, WinnersTableDefinitionMatchesAnotherWritersApartFromItsMaps) {
-  const Bytes other_file =
-      blank_test::ReadBytes(BLANK_TEST_FIXTURES "/jet4/winners-blank-by-jackcess.mdb");
+  const Bytes other_file = ReadBytes(FixturePath("jet4/winners-blank-by-jackcess.mdb"));
   ASSERT_GE(other_file.size(), 25 * kPage);
   Bytes other = PageOf(other_file, 24);
   Bytes ours = PageOf(ours_, 16);
@@ -242,3 +233,4 @@ TEST_F(BlankCatalog, WinnersTableDefinitionMatchesAnotherWritersApartFromItsMaps
 }
 
 }  // namespace
+}  // namespace jet::testing

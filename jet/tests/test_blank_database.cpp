@@ -7,27 +7,21 @@
 #include <numeric>
 #include <string>
 
+#include "independent_readers.h"
 #include "jet/database.h"
 #include "test_blank_support.h"
 
+namespace jet::testing {
 namespace {
-
-using blank_test::Bytes;
-using blank_test::DataRows;
-using blank_test::kPage;
-using blank_test::LeafEntries;
-using blank_test::PageOf;
-using blank_test::U16;
-using blank_test::U32;
 
 class BlankDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    bytes_ = jet::BuildBlankWinnersDatabase();
+    bytes_ = BuildBlankWinnersDatabase();
     path_ = folder_ / "zj.mdb";
-    blank_test::WriteBytes(path_, bytes_);
+    WriteBytes(path_, bytes_);
   }
-  blank_test::TempFolder folder_;
+  TempFolder folder_;
   Bytes bytes_;
   std::filesystem::path path_;
 };
@@ -37,18 +31,18 @@ TEST_F(BlankDatabase, IsAWholeJet4FileBuiltTheSameEveryTime) {
   EXPECT_EQ(bytes_.size() % kPage, 0u);
   const std::string start(bytes_.begin(), bytes_.begin() + 21);
   EXPECT_EQ(start, std::string("\x00\x01\x00\x00Standard Jet DB\x00\x01", 21));
-  EXPECT_EQ(jet::BuildBlankWinnersDatabase(), bytes_);
+  EXPECT_EQ(BuildBlankWinnersDatabase(), bytes_);
 }
 
 TEST_F(BlankDatabase, MdbtoolsSeeOnlyTheWinnersTableWithItsTextColumnAndNoRows) {
-  const auto tables = blank_test::Run({"mdb-tables", "-1", path_.string()});
+  const auto tables = RunProgram({"mdb-tables", "-1", path_.string()});
   ASSERT_EQ(tables.exit_code, 0);
   EXPECT_EQ(tables.out, "中奖信息\n");
 
-  const auto all = blank_test::Run({"mdb-tables", "-1", "-S", path_.string()});
+  const auto all = RunProgram({"mdb-tables", "-1", "-S", path_.string()});
   EXPECT_EQ(all.out, "MSysObjects\nMSysACEs\nMSysQueries\nMSysRelationships\n中奖信息\n");
 
-  const auto schema = blank_test::Run({"mdb-schema", path_.string()});
+  const auto schema = RunProgram({"mdb-schema", path_.string()});
   ASSERT_EQ(schema.exit_code, 0);
   EXPECT_NE(schema.out.find("CREATE TABLE [中奖信息]\n (\n\t[中奖号码]\t\t\tText (255)\n);"),
             std::string::npos)
@@ -56,25 +50,25 @@ TEST_F(BlankDatabase, MdbtoolsSeeOnlyTheWinnersTableWithItsTextColumnAndNoRows) 
   EXPECT_EQ(schema.out.find("CREATE TABLE"), schema.out.rfind("CREATE TABLE")) << schema.out;
   EXPECT_EQ(schema.out.find("INDEX"), std::string::npos) << schema.out;
 
-  const auto rows = blank_test::Run({"mdb-export", path_.string(), "中奖信息"});
+  const auto rows = RunProgram({"mdb-export", path_.string(), "中奖信息"});
   ASSERT_EQ(rows.exit_code, 0);
   EXPECT_EQ(rows.out, "中奖号码\n");
 }
 
 TEST_F(BlankDatabase, MdbReaderSeesOnlyTheWinnersTableWithNoRows) {
-  const auto tables = blank_test::MdbReader(path_);
+  const auto tables = MdbReaderOutput(path_);
   ASSERT_EQ(tables.exit_code, 0);
   EXPECT_EQ(tables.out, "[\"中奖信息\"]\n");
 
-  const auto table = blank_test::MdbReader(path_, "中奖信息");
+  const auto table = MdbReaderOutput(path_, "中奖信息");
   ASSERT_EQ(table.exit_code, 0);
   EXPECT_EQ(table.out, "{\"columns\":[\"中奖号码\"],\"rowCount\":0,\"rows\":[]}\n");
 }
 
 // The column's properties as mdbtools reads them out of MSysObjects.LvProp, and its tdef.
 TEST_F(BlankDatabase, WinnersColumnIsOptionalAllowsEmptyTextAndIsCompressed) {
-  const auto catalog = blank_test::Run(
-      {"mdb-export", "-H", "-Q", "-b", "hex", "-d", "|", path_.string(), "MSysObjects"});
+  const auto catalog =
+      RunProgram({"mdb-export", "-H", "-Q", "-b", "hex", "-d", "|", path_.string(), "MSysObjects"});
   ASSERT_EQ(catalog.exit_code, 0);
   std::vector<std::string> fields;
   for (std::size_t start = 0, end; start < catalog.out.size(); start = end + 1) {
@@ -157,3 +151,4 @@ TEST_F(BlankDatabase, WinnersColumnIsOptionalAllowsEmptyTextAndIsCompressed) {
 }
 
 }  // namespace
+}  // namespace jet::testing

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "independent_readers.h"
 #include "jet/database.h"
 #include "test_blank_support.h"
 
+namespace jet::testing {
 namespace {
 
 const std::u16string kTable = u"中奖信息";
@@ -17,37 +19,11 @@ class BlankThroughEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_ / "zj.mdb";
-    blank_test::WriteBytes(path_, jet::BuildBlankWinnersDatabase());
+    WriteBytes(path_, BuildBlankWinnersDatabase());
   }
-  blank_test::TempFolder folder_;
+  TempFolder folder_;
   std::filesystem::path path_;
 };
-
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // mdb-reader's JSON of a one-column table whose texts need no escaping.
 std::string ReaderJson(const std::vector<std::u16string>& values) {
@@ -58,7 +34,7 @@ std::string ReaderJson(const std::vector<std::u16string>& values) {
 }
 
 TEST_F(BlankThroughEngine, OpensWithTheEmptyPasswordAndReadsNoRows) {
-  auto db = jet::Database::Open(path_, u"");
+  auto db = Database::Open(path_, u"");
   ASSERT_TRUE(db.ok()) << db.message();
   const auto names = db->UserTableNames();
   ASSERT_TRUE(names.ok()) << names.message();
@@ -68,7 +44,7 @@ TEST_F(BlankThroughEngine, OpensWithTheEmptyPasswordAndReadsNoRows) {
   ASSERT_TRUE(table.ok()) << table.message();
   ASSERT_EQ(table->columns.size(), 1u);
   EXPECT_EQ(table->columns[0].name, kColumn);
-  EXPECT_EQ(table->columns[0].type, jet::ColumnType::kText);
+  EXPECT_EQ(table->columns[0].type, ColumnType::kText);
   EXPECT_EQ(table->columns[0].max_length, 510);
   EXPECT_FALSE(table->columns[0].fixed_length);
   EXPECT_TRUE(table->rows.empty());
@@ -80,15 +56,15 @@ TEST_F(BlankThroughEngine, AppendedRowsReadTheSameInAllThreeReaders) {
       u"0042",    u"7", u"", u"第1名 12345", std::u16string(255, u'9'), u"Ā-zero-byte-char",
       u"中奖号码"};
   {
-    auto db = jet::Database::Open(path_, u"");
+    auto db = Database::Open(path_, u"");
     ASSERT_TRUE(db.ok()) << db.message();
     for (const auto& v : values) {
-      const jet::Status appended = db->AppendRow(kTable, {{kColumn, v}});
+      const Status appended = db->AppendRow(kTable, {{kColumn, v}});
       ASSERT_TRUE(appended.ok()) << appended.message();
     }
   }
 
-  auto db = jet::Database::Open(path_, u"");
+  auto db = Database::Open(path_, u"");
   ASSERT_TRUE(db.ok()) << db.message();
   const auto table = db->ReadTable(kTable);
   ASSERT_TRUE(table.ok()) << table.message();
@@ -101,14 +77,14 @@ TEST_F(BlankThroughEngine, AppendedRowsReadTheSameInAllThreeReaders) {
   }
   EXPECT_EQ(read, values);
 
-  const auto reader = blank_test::MdbReader(path_, "中奖信息");
+  const auto reader = MdbReaderOutput(path_, "中奖信息");
   ASSERT_EQ(reader.exit_code, 0);
   EXPECT_EQ(reader.out, ReaderJson(values));
 
   // mdbtools prints the empty text as an empty field.
   std::string expected = "中奖号码\n";
   for (const auto& v : values) expected += v.empty() ? "\n" : "\"" + Utf8(v) + "\"\n";
-  const auto exported = blank_test::Run({"mdb-export", path_.string(), "中奖信息"});
+  const auto exported = RunProgram({"mdb-export", path_.string(), "中奖信息"});
   ASSERT_EQ(exported.exit_code, 0);
   EXPECT_EQ(exported.out, expected);
 }
@@ -117,31 +93,31 @@ TEST_F(BlankThroughEngine, ManyAppendsSpreadOverNewPagesAndAllReadersCountThem) 
   constexpr int kRows = 1500;
   std::vector<std::u16string> values;
   {
-    auto db = jet::Database::Open(path_, u"");
+    auto db = Database::Open(path_, u"");
     ASSERT_TRUE(db.ok()) << db.message();
     for (int i = 0; i < kRows; ++i) {
       std::u16string v;
       for (char c : std::to_string(100000 + i)) v.push_back(static_cast<char16_t>(c));
       values.push_back(v);
-      const jet::Status appended = db->AppendRow(kTable, {{kColumn, v}});
+      const Status appended = db->AppendRow(kTable, {{kColumn, v}});
       ASSERT_TRUE(appended.ok()) << appended.message();
     }
   }
   const auto size = std::filesystem::file_size(path_);
-  EXPECT_GT(size, 19u * blank_test::kPage);
-  EXPECT_LT(size, 40u * blank_test::kPage) << "the file grows by pages, not by a page per row";
+  EXPECT_GT(size, 19u * kPage);
+  EXPECT_LT(size, 40u * kPage) << "the file grows by pages, not by a page per row";
 
-  auto db = jet::Database::Open(path_, u"");
+  auto db = Database::Open(path_, u"");
   ASSERT_TRUE(db.ok()) << db.message();
   const auto table = db->ReadTable(kTable);
   ASSERT_TRUE(table.ok()) << table.message();
   EXPECT_EQ(table->rows.size(), static_cast<std::size_t>(kRows));
 
-  const auto reader = blank_test::MdbReader(path_, "中奖信息");
+  const auto reader = MdbReaderOutput(path_, "中奖信息");
   ASSERT_EQ(reader.exit_code, 0);
   EXPECT_EQ(reader.out, ReaderJson(values));
 
-  const auto exported = blank_test::Run({"mdb-export", path_.string(), "中奖信息"});
+  const auto exported = RunProgram({"mdb-export", path_.string(), "中奖信息"});
   ASSERT_EQ(exported.exit_code, 0);
   std::string expected = "中奖号码\n";
   for (const auto& v : values) expected += "\"" + Utf8(v) + "\"\n";
@@ -149,3 +125,4 @@ TEST_F(BlankThroughEngine, ManyAppendsSpreadOverNewPagesAndAllReadersCountThem) 
 }
 
 }  // namespace
+}  // namespace jet::testing

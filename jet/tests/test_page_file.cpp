@@ -13,10 +13,10 @@
 namespace jet {
 namespace {
 
-using namespace testing_support;
+using namespace jet::testing;
 using std::chrono::milliseconds;
 
-class PageFileTest : public ::testing::Test {
+class PageFileTest : public DatabaseInFolderTest<> {
  protected:
   void SetUp() override { WriteBytes(path_, PatternFile(3, 0)); }
 
@@ -25,9 +25,6 @@ class PageFileTest : public ::testing::Test {
     EXPECT_TRUE(file.ok()) << file.message();
     return std::move(file).value();
   }
-
-  TempFolder folder_;
-  std::filesystem::path path_ = folder_ / "zj.mdb";
 };
 
 TEST_F(PageFileTest, ReadsEveryPageAndRefusesPagesPastTheEnd) {

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "journal.h"
@@ -18,10 +20,9 @@
 namespace jet {
 namespace {
 
-using namespace testing_support;
+using namespace jet::testing;
 using os::testing::CutMode;
-
-const char* Name(CutMode mode) { return mode == CutMode::kPowerCut ? "power cut" : "failed step"; }
+using os::testing::CutModeName;
 
 void ReplacePage(Bytes& file, std::uint32_t number, const Page& page) {
   if (file.size() < (number + 1) * kPageSize) file.resize((number + 1) * kPageSize);
@@ -55,40 +56,24 @@ Bytes ContentThroughPageFile(const PageFile& file) {
   return bytes;
 }
 
-// Runs the transaction and stops the machine just before the journal would be removed: the
-// database then holds the new pages and the journal the old ones.
+// Runs the transaction up to a power cut just before the journal's removal: a hot journal.
 void LeaveHotJournal(const std::filesystem::path& path) {
   Result<PageFile> file = PageFile::Open(path);
   ASSERT_TRUE(file.ok()) << file.message();
   StageTransaction(*file);
-  os::testing::ObserveCalls([](os::testing::Call call) {
-    if (call == os::testing::Call::kRemove) {
-      os::testing::CutAtStep(os::testing::StepsTaken(), CutMode::kPowerCut);
-    }
-  });
-  EXPECT_FALSE(file->Commit().ok());
-  os::testing::ObserveCalls({});
-  os::testing::NoCut();
+  EXPECT_FALSE(CommitCutBeforeJournalRemoval(*file).ok());
   ASSERT_EQ(ReadBytes(path), NewContent());
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path)));
 }
 
-class CutTest : public ::testing::TestWithParam<CutMode> {
- protected:
-  void TearDown() override {
-    os::testing::NoCut();
-    os::testing::ObserveCalls({});
-  }
-  TempFolder folder_;
-  std::filesystem::path path_ = folder_ / "zj.mdb";
-};
+class CutTest : public DatabaseInFolderTest<::testing::TestWithParam<CutMode>> {};
 
 TEST_P(CutTest, ACommitCutAtAnyStepLeavesTheOldOrTheNewFile) {
   const CutMode mode = GetParam();
   const Bytes expected_new = NewContent();
   int cuts_with_old = 0, cuts_with_new = 0;
   for (std::uint64_t step = 0;; ++step) {
-    SCOPED_TRACE(std::string(Name(mode)) + " at step " + std::to_string(step));
+    SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
     WriteBytes(path_, kOld);
     std::uint64_t taken = 0;
     bool committed = false;
@@ -124,7 +109,7 @@ TEST_P(CutTest, ACommitCutAtAnyStepLeavesTheOldOrTheNewFile) {
 TEST_P(CutTest, RepairingAHotJournalCutAtAnyStepStillEndsWithTheOldFile) {
   const CutMode mode = GetParam();
   for (std::uint64_t step = 0;; ++step) {
-    SCOPED_TRACE(std::string(Name(mode)) + " at step " + std::to_string(step));
+    SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
     WriteBytes(path_, kOld);
     LeaveHotJournal(path_);
     os::testing::ResetSteps();

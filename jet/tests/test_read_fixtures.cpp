@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> FixturesIn(const char* folder) {
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(JET_TEST_FIXTURES) / folder)) {
+  for (const auto& entry : fs::directory_iterator(FixturePath(folder))) {
     files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -130,7 +130,7 @@ TEST(FixtureRefusal, FilesThatAreNotJet4AreRefusedSayingWhatTheyAre) {
       {"not-jet4/ace-delTestV2007.accdb", "ACE"},
   };
   for (const auto& c : cases) {
-    auto db = Database::Open(fs::path(JET_TEST_FIXTURES) / c.file, u"");
+    auto db = Database::Open(FixturePath(c.file), u"");
     ASSERT_FALSE(db) << c.file;
     EXPECT_NE(db.message().find(c.words), std::string::npos) << db.message();
   }

@@ -15,21 +15,14 @@
 namespace jet {
 namespace {
 
-using namespace testing_support;
+using namespace jet::testing;
 using os::testing::CutMode;
+using os::testing::CutModeName;
 
 const Bytes kOld = PatternFile(3, 0);
 const Bytes kNew = PatternFile(5, 7);
 
-class ReplaceTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    os::testing::NoCut();
-    os::testing::ObserveCalls({});
-  }
-  TempFolder folder_;
-  std::filesystem::path path_ = folder_ / "zj.mdb";
-};
+class ReplaceTest : public DatabaseInFolderTest<> {};
 
 TEST_F(ReplaceTest, PutsTheBytesAtThePathWhetherOrNotAFileWasThere) {
   for (bool existing : {true, false}) {
@@ -126,14 +119,7 @@ TEST_F(ReplaceTest, AJournalOfTheOldFileIsNeverReplayedOntoTheNewOne) {
     ASSERT_TRUE(file->Begin().ok());
     ASSERT_TRUE(file->WritePage(0, PatternPage(0, 9)).ok());
     ASSERT_TRUE(file->AppendPage(PatternPage(3, 9)).ok());
-    os::testing::ObserveCalls([](os::testing::Call call) {
-      if (call == os::testing::Call::kRemove) {
-        os::testing::CutAtStep(os::testing::StepsTaken(), CutMode::kPowerCut);
-      }
-    });
-    EXPECT_FALSE(file->Commit().ok());
-    os::testing::ObserveCalls({});
-    os::testing::NoCut();
+    EXPECT_FALSE(CommitCutBeforeJournalRemoval(*file).ok());
   }
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path_)));
 
@@ -154,8 +140,7 @@ TEST_F(ReplaceTest, AJournalLeftWithNoDatabaseIsRemovedFirst) {
 TEST_F(ReplaceTest, CutAtAnyStepLeavesTheOldOrTheNewFile) {
   for (CutMode mode : {CutMode::kPowerCut, CutMode::kFailOnce}) {
     for (std::uint64_t step = 0;; ++step) {
-      SCOPED_TRACE((mode == CutMode::kPowerCut ? "power cut at step " : "failed step ") +
-                   std::to_string(step));
+      SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
       for (const auto& name : FolderEntries(folder_.path()))
         std::filesystem::remove(folder_ / name);
       WriteBytes(path_, kOld);
