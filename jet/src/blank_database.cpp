@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "blank_pages.h"
+#include "byte_order.h"
 #include "jet/database.h"
+#include "row_codec.h"
+#include "text_codec.h"
 
 namespace jet {
 namespace {
@@ -22,10 +25,7 @@ using blank::Bytes;
 using blank::ByteWriter;
 using blank::ColumnDef;
 using blank::ColumnValue;
-using blank::PageBytes;
-using blank::RowPointer;
 using blank::TableDef;
-using blank::Type;
 
 enum PageNumber : std::uint32_t {
   kGlobalMapPage = 1,
@@ -76,7 +76,7 @@ class MapRows {
   explicit MapRows(std::uint32_t page) : page_(page) {}
   std::uint32_t Add(std::vector<std::uint32_t> pages) {
     rows_.push_back(blank::UsageMap(pages));
-    return RowPointer(page_, static_cast<std::uint8_t>(rows_.size() - 1));
+    return MakePointer(page_, static_cast<unsigned>(rows_.size() - 1));
   }
   const std::vector<Bytes>& rows() const { return rows_; }
 
@@ -91,8 +91,8 @@ void AddTableMaps(TableDef& table, MapRows& maps, std::vector<std::uint32_t> dat
   table.owned_map = maps.Add(data_pages);
   table.free_map = maps.Add(data_pages);
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    const Type type = table.columns[i].type;
-    if (type != Type::kMemo && type != Type::kOle) continue;
+    const ColumnType type = table.columns[i].type;
+    if (type != ColumnType::kMemo && type != ColumnType::kOle) continue;
     const std::vector<std::uint32_t> pages =
         table.columns[i].name == u"LvProp" ? property_pages : std::vector<std::uint32_t>{};
     const std::uint32_t owned = maps.Add(pages);
@@ -101,29 +101,34 @@ void AddTableMaps(TableDef& table, MapRows& maps, std::vector<std::uint32_t> dat
   }
 }
 
-TableDef ObjectsTable() {
+// One of the four catalog tables, which Jet marks as its own.
+TableDef SystemTable(std::vector<ColumnDef> columns) {
   TableDef t;
   t.table_type = 'S';
-  t.columns = {
-      {u"Id", Type::kInt32, 4, kFixed},
-      {u"ParentId", Type::kInt32, 4, kFixed},
-      {u"Name", Type::kText, 510, kVariable},
-      {u"Type", Type::kInt16, 2, kFixed},
-      {u"DateCreate", Type::kDateTime, 8, kFixed},
-      {u"DateUpdate", Type::kDateTime, 8, kFixed},
-      {u"Owner", Type::kBinary, 510, kSecurityId},
-      {u"Flags", Type::kInt32, 4, kFixed},
-      {u"Database", Type::kMemo, 0, kVariable},
-      {u"Connect", Type::kMemo, 0, kVariable},
-      {u"ForeignName", Type::kText, 510, kVariable},
-      {u"RmtInfoShort", Type::kBinary, 510, kVariable},
-      {u"RmtInfoLong", Type::kOle, 0, kVariable},
-      {u"Lv", Type::kOle, 0, kVariable},
-      {u"LvProp", Type::kOle, 0, kVariable},
-      {u"LvModule", Type::kOle, 0, kVariable},
-      {u"LvExtra", Type::kOle, 0, kVariable},
-  };
+  t.columns = std::move(columns);
   return t;
+}
+
+TableDef ObjectsTable() {
+  return SystemTable({
+      {u"Id", ColumnType::kInt32, 4, kFixed},
+      {u"ParentId", ColumnType::kInt32, 4, kFixed},
+      {u"Name", ColumnType::kText, 510, kVariable},
+      {u"Type", ColumnType::kInt16, 2, kFixed},
+      {u"DateCreate", ColumnType::kDateTime, 8, kFixed},
+      {u"DateUpdate", ColumnType::kDateTime, 8, kFixed},
+      {u"Owner", ColumnType::kBinary, 510, kSecurityId},
+      {u"Flags", ColumnType::kInt32, 4, kFixed},
+      {u"Database", ColumnType::kMemo, 0, kVariable},
+      {u"Connect", ColumnType::kMemo, 0, kVariable},
+      {u"ForeignName", ColumnType::kText, 510, kVariable},
+      {u"RmtInfoShort", ColumnType::kBinary, 510, kVariable},
+      {u"RmtInfoLong", ColumnType::kOle, 0, kVariable},
+      {u"Lv", ColumnType::kOle, 0, kVariable},
+      {u"LvProp", ColumnType::kOle, 0, kVariable},
+      {u"LvModule", ColumnType::kOle, 0, kVariable},
+      {u"LvExtra", ColumnType::kOle, 0, kVariable},
+  });
 }
 enum ObjectsColumn {
   kId,
@@ -138,47 +143,41 @@ enum ObjectsColumn {
 };
 
 TableDef AcesTable() {
-  TableDef t;
-  t.table_type = 'S';
-  t.columns = {{u"ObjectId", Type::kInt32, 4, kFixed},
-               {u"SID", Type::kBinary, 510, kSecurityId},
-               {u"ACM", Type::kInt32, 4, kFixed},
-               {u"FInheritable", Type::kBoolean, 1, kFixed}};
-  return t;
+  return SystemTable({{u"ObjectId", ColumnType::kInt32, 4, kFixed},
+                      {u"SID", ColumnType::kBinary, 510, kSecurityId},
+                      {u"ACM", ColumnType::kInt32, 4, kFixed},
+                      {u"FInheritable", ColumnType::kBoolean, 1, kFixed}});
 }
 
 TableDef QueriesTable() {
-  TableDef t;
-  t.table_type = 'S';
-  t.columns = {
-      {u"ObjectId", Type::kInt32, 4, kFixed},    {u"Attribute", Type::kByte, 1, kFixed},
-      {u"Order", Type::kBinary, 510, kVariable}, {u"Name1", Type::kText, 510, kVariable},
-      {u"Name2", Type::kText, 510, kVariable},   {u"Expression", Type::kMemo, 0, kVariable},
-      {u"Flag", Type::kInt16, 2, kFixed},        {u"LvExtra", Type::kInt32, 4, kFixed}};
-  return t;
+  return SystemTable({{u"ObjectId", ColumnType::kInt32, 4, kFixed},
+                      {u"Attribute", ColumnType::kByte, 1, kFixed},
+                      {u"Order", ColumnType::kBinary, 510, kVariable},
+                      {u"Name1", ColumnType::kText, 510, kVariable},
+                      {u"Name2", ColumnType::kText, 510, kVariable},
+                      {u"Expression", ColumnType::kMemo, 0, kVariable},
+                      {u"Flag", ColumnType::kInt16, 2, kFixed},
+                      {u"LvExtra", ColumnType::kInt32, 4, kFixed}});
 }
 
 TableDef RelationshipsTable() {
-  TableDef t;
-  t.table_type = 'S';
-  t.columns = {{u"szRelationship", Type::kText, 510, kVariable},
-               {u"grbit", Type::kInt32, 4, kFixed},
-               {u"ccolumn", Type::kInt32, 4, kFixed},
-               {u"icolumn", Type::kInt32, 4, kFixed},
-               {u"szObject", Type::kText, 510, kVariable},
-               {u"szColumn", Type::kText, 510, kVariable},
-               {u"szReferencedObject", Type::kText, 510, kVariable},
-               {u"szReferencedColumn", Type::kText, 510, kVariable}};
-  return t;
+  return SystemTable({{u"szRelationship", ColumnType::kText, 510, kVariable},
+                      {u"grbit", ColumnType::kInt32, 4, kFixed},
+                      {u"ccolumn", ColumnType::kInt32, 4, kFixed},
+                      {u"icolumn", ColumnType::kInt32, 4, kFixed},
+                      {u"szObject", ColumnType::kText, 510, kVariable},
+                      {u"szColumn", ColumnType::kText, 510, kVariable},
+                      {u"szReferencedObject", ColumnType::kText, 510, kVariable},
+                      {u"szReferencedColumn", ColumnType::kText, 510, kVariable}});
 }
 
 // The winners table: one variable Text column of 255 characters with Unicode compression, no
 // index. Required and AllowZeroLength are properties, not tdef fields.
 TableDef WinnersTable() {
   TableDef t;
-  t.columns = {{u"中奖号码", Type::kText, 510, 0x02, 0x01}};
-  t.owned_map = RowPointer(kWinnersMapsPage, 0);
-  t.free_map = RowPointer(kWinnersMapsPage, 1);
+  t.columns = {{u"中奖号码", ColumnType::kText, 510, 0x02, kColumnCompressionFlag}};
+  t.owned_map = MakePointer(kWinnersMapsPage, 0);
+  t.free_map = MakePointer(kWinnersMapsPage, 1);
   return t;
 }
 
@@ -211,7 +210,7 @@ Bytes WinnersColumnProperties() {
   ByteWriter column_chunk;
   column_chunk.U32(static_cast<std::uint32_t>(6 + 2 * column.size())).Name(column);
   for (std::uint16_t i = 0; i < 3; ++i) {
-    column_chunk.U16(9).U8(0x01).U8(static_cast<std::uint8_t>(Type::kBoolean)).U16(i).U16(1);
+    column_chunk.U16(9).U8(0x01).U8(static_cast<std::uint8_t>(ColumnType::kBoolean)).U16(i).U16(1);
     column_chunk.U8(values[i] ? 0x01 : 0x00);
   }
 
@@ -223,23 +222,23 @@ Bytes WinnersColumnProperties() {
   return block.Take();
 }
 
-Bytes ObjectRow(const TableDef& objects, const CatalogObject& o) {
+Result<Bytes> ObjectRow(const TableDefinition& objects, const CatalogObject& o) {
   std::vector<ColumnValue> values(objects.columns.size());
   values[kId] = blank::Int32Bytes(o.id);
   values[kParentId] = blank::Int32Bytes(o.parent_id);
-  values[kName] = blank::Utf16Bytes(o.name);
+  values[kName] = EncodeText(o.name, /*compression_allowed=*/false);
   values[kType] = blank::Int16Bytes(o.type);
   values[kDateCreate] = blank::DoubleBytes(kCreationDate);
   values[kDateUpdate] = blank::DoubleBytes(kCreationDate);
   values[kOwner] = o.owner;
   values[kFlags] = blank::Int32Bytes(o.flags);
   values[kLvProp] = o.properties;
-  return blank::EncodeRow(objects, values);
+  return EncodeStoredRow(objects, values);
 }
 
-Bytes AceRow(const TableDef& aces, const AccessEntry& e) {
-  return blank::EncodeRow(aces, {blank::Int32Bytes(e.object_id), e.sid, blank::Int32Bytes(e.rights),
-                                 e.inheritable ? ColumnValue(Bytes{}) : ColumnValue{}});
+Result<Bytes> AceRow(const TableDefinition& aces, const AccessEntry& e) {
+  return EncodeStoredRow(aces, {blank::Int32Bytes(e.object_id), e.sid, blank::Int32Bytes(e.rights),
+                                e.inheritable ? ColumnValue(Bytes{}) : ColumnValue{}});
 }
 
 // A table made after the catalog gets the Tables container's inheritable rights: the creator
@@ -294,7 +293,7 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
        {}},
       {kWinnersTdef, kTablesContainer, u"中奖信息", 1, kCreatorSid, 0,
        blank::LongValueInOneRow(static_cast<std::uint32_t>(properties.size()),
-                                RowPointer(kPropertiesPage, 0))},
+                                MakePointer(kPropertiesPage, 0))},
   };
 
   std::vector<AccessEntry> entries = {
@@ -369,20 +368,40 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   relationships.logical_indexes = {
       {u"szRelationship", 0, 0, 0}, {u"szObject", 1, 1, 0}, {u"szReferencedObject", 2, 2, 0}};
 
+  // What follows cannot fail for this fixed content; a failure leaves no file rather than a
+  // broken one.
   std::vector<Bytes> object_rows, ace_rows;
-  for (const CatalogObject& o : catalog) object_rows.push_back(ObjectRow(objects, o));
-  for (const AccessEntry& e : entries) ace_rows.push_back(AceRow(aces, e));
+  const TableDefinition objects_definition = blank::EngineDefinition(objects);
+  for (const CatalogObject& o : catalog) {
+    auto row = ObjectRow(objects_definition, o);
+    if (!row) return {};
+    object_rows.push_back(std::move(*row));
+  }
+  const TableDefinition aces_definition = blank::EngineDefinition(aces);
+  for (const AccessEntry& e : entries) {
+    auto row = AceRow(aces_definition, e);
+    if (!row) return {};
+    ace_rows.push_back(std::move(*row));
+  }
 
-  std::vector<PageBytes> pages(kPageCount);
+  std::vector<Page> pages(kPageCount);
+  bool complete = true;
+  auto put = [&](std::uint32_t number, Result<Page> page) {
+    if (page) {
+      pages[number] = *page;
+    } else {
+      complete = false;
+    }
+  };
   pages[0] = blank::HeaderPage(kCreationDate);
-  pages[kGlobalMapPage] =
-      blank::DataPage(kGlobalMapPage, {blank::FreePageMap(kPageCount), blank::UsageMap({})});
+  put(kGlobalMapPage,
+      blank::DataPage(kGlobalMapPage, {blank::FreePageMap(kPageCount), blank::UsageMap({})}));
   pages[kObjectsTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(objects));
   pages[kAcesTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(aces));
   pages[kQueriesTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(queries));
   pages[kRelationshipsTdef] =
       blank::TableDefinitionPage(blank::EncodeTableDefinition(relationships));
-  pages[kCatalogMapsPage] = blank::DataPage(0, maps.rows());
+  put(kCatalogMapsPage, blank::DataPage(0, maps.rows()));
   pages[kObjectsParentIdNameIndex] = blank::IndexLeafPage(kObjectsTdef, name_entries);
   pages[kObjectsIdIndex] = blank::IndexLeafPage(kObjectsTdef, id_entries);
   pages[kAcesObjectIdIndex] = blank::IndexLeafPage(kAcesTdef, ace_entries);
@@ -390,15 +409,16 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   for (std::uint32_t i = 0; i < 3; ++i) {
     pages[kRelationshipsIndexes + i] = blank::IndexLeafPage(kRelationshipsTdef, {});
   }
-  pages[kObjectsDataPage] = blank::DataPage(kObjectsTdef, object_rows);
-  pages[kAcesDataPage] = blank::DataPage(kAcesTdef, ace_rows);
+  put(kObjectsDataPage, blank::DataPage(kObjectsTdef, object_rows));
+  put(kAcesDataPage, blank::DataPage(kAcesTdef, ace_rows));
   pages[kWinnersTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(winners));
-  pages[kWinnersMapsPage] = blank::DataPage(0, {blank::UsageMap({}), blank::UsageMap({})});
-  pages[kPropertiesPage] = blank::LongValuePage({properties});
+  put(kWinnersMapsPage, blank::DataPage(0, {blank::UsageMap({}), blank::UsageMap({})}));
+  put(kPropertiesPage, blank::LongValuePage({properties}));
+  if (!complete) return {};
 
   std::vector<std::uint8_t> file;
-  file.reserve(pages.size() * blank::kPageBytes);
-  for (const PageBytes& page : pages) file.insert(file.end(), page.begin(), page.end());
+  file.reserve(pages.size() * kPageSize);
+  for (const Page& page : pages) file.insert(file.end(), page.begin(), page.end());
   return file;
 }
 

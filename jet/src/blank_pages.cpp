@@ -1,8 +1,15 @@
 #include "blank_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
+
+#include "byte_order.h"
+#include "data_page.h"
+#include "header.h"
+#include "row_codec.h"
+#include "text_codec.h"
 
 namespace jet::blank {
 namespace {
@@ -11,16 +18,9 @@ constexpr std::uint32_t kDefinitionMagic = 0x0659;  // leads every tdef, descrip
 constexpr std::uint32_t kRealIndexMagic = 0x0783;
 constexpr std::uint16_t kGeneralSortOrder = 0x0409;
 constexpr std::size_t kRealIndexColumnSlots = 10;
-constexpr std::size_t kDataPageHeader = 14;
 constexpr std::size_t kIndexEntriesStart = 0x1E0;
 constexpr std::size_t kIndexBitmapStart = 27;
 constexpr std::size_t kUsageMapBitmapBytes = 64;  // 512 pages from page 0
-
-bool IsFixed(const ColumnDef& column) { return (column.flags & 0x01) != 0; }
-
-std::uint16_t FixedSize(const ColumnDef& column) {
-  return column.type == Type::kBoolean ? 0 : column.length;
-}
 
 // Jet orders a tdef's descriptors (and logical indexes) by name; the catalog's names are plain
 // ASCII, compared without regard to case.
@@ -36,25 +36,6 @@ std::vector<std::size_t> NameOrder(std::size_t count, auto name_of) {
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return NameLess(name_of(a), name_of(b)); });
   return order;
-}
-
-// RC4, which masks the header region with a fixed key.
-void Rc4Xor(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
-  std::array<std::uint8_t, 256> s;
-  std::iota(s.begin(), s.end(), std::uint8_t{0});
-  std::uint8_t j = 0;
-  for (std::size_t i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + s[i] + key[i % key.size()]);
-    std::swap(s[i], s[j]);
-  }
-  std::uint8_t a = 0;
-  std::uint8_t b = 0;
-  for (std::uint8_t& byte : data) {
-    a = static_cast<std::uint8_t>(a + 1);
-    b = static_cast<std::uint8_t>(b + s[a]);
-    std::swap(s[a], s[b]);
-    byte ^= s[static_cast<std::uint8_t>(s[a] + s[b])];
-  }
 }
 
 }  // namespace
@@ -82,51 +63,57 @@ ByteWriter& ByteWriter::Zeros(std::size_t count) {
   return *this;
 }
 ByteWriter& ByteWriter::Utf16(std::u16string_view text) {
-  for (char16_t c : text) U16(static_cast<std::uint16_t>(c));
-  return *this;
+  return Raw(EncodeText(text, /*compression_allowed=*/false));
 }
 ByteWriter& ByteWriter::Name(std::u16string_view text) {
   return U16(static_cast<std::uint16_t>(text.size() * 2)).Utf16(text);
 }
 
-void StoreU16(std::span<std::uint8_t> at, std::uint16_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void StoreU32(std::span<std::uint8_t> at, std::uint32_t v) {
-  StoreU16(at, static_cast<std::uint16_t>(v));
-  StoreU16(at.subspan(2), static_cast<std::uint16_t>(v >> 16));
-}
-
-std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnDef>& columns) {
-  std::vector<ColumnPlace> places;
+TableDefinition EngineDefinition(const TableDef& table) {
+  TableDefinition tdef;
+  tdef.row_count = table.row_count;
+  tdef.max_columns = static_cast<std::uint16_t>(table.columns.size());
+  tdef.logical_index_count = static_cast<std::uint32_t>(table.logical_indexes.size());
+  tdef.real_index_count = static_cast<std::uint32_t>(table.real_indexes.size());
+  tdef.owned_pages_map = table.owned_map;
+  tdef.free_space_map = table.free_map;
   std::uint16_t fixed_offset = 0;
   std::uint16_t var_index = 0;
-  for (const ColumnDef& column : columns) {
-    if (IsFixed(column)) {
-      // A Boolean lives in the null mask; Jet records offset 0 for it.
-      const bool takes_bytes = FixedSize(column) > 0;
-      places.push_back({true, takes_bytes ? fixed_offset : std::uint16_t{0}, var_index});
-      fixed_offset = static_cast<std::uint16_t>(fixed_offset + FixedSize(column));
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const ColumnDef& def = table.columns[i];
+    ColumnDefinition column;
+    column.name = def.name;
+    column.type = static_cast<std::uint8_t>(def.type);
+    column.number = static_cast<std::uint16_t>(i);
+    column.length = def.length;
+    column.flags = def.flags;
+    column.extended_flags = def.extra_flags;
+    if (column.fixed()) {
+      // A fixed column records the count of variable columns before it, as Jet writes it; a
+      // Boolean lives in the null mask, and Jet records offset 0 for it.
+      const auto size = static_cast<std::uint16_t>(FixedSize(column));
+      column.variable_index = var_index;
+      column.fixed_offset = size > 0 ? fixed_offset : std::uint16_t{0};
+      fixed_offset = static_cast<std::uint16_t>(fixed_offset + size);
     } else {
-      places.push_back({false, 0, var_index++});
+      column.variable_index = var_index++;
     }
+    tdef.columns.push_back(std::move(column));
   }
-  return places;
+  tdef.variable_slots = var_index;
+  return tdef;
 }
 
 Bytes EncodeTableDefinition(const TableDef& table) {
-  const std::vector<ColumnPlace> places = PlaceColumns(table.columns);
-  const auto var_columns = static_cast<std::uint16_t>(
-      std::count_if(places.begin(), places.end(), [](const ColumnPlace& p) { return !p.fixed; }));
-  const auto column_count = static_cast<std::uint16_t>(table.columns.size());
+  const TableDefinition definition = EngineDefinition(table);
+  const std::uint16_t column_count = definition.max_columns;
 
   ByteWriter w;
   w.U8(0x02).U8(0x01).U16(0).U32(0);  // page header: free space and next page filled in later
   w.U32(0);                           // tdef length, patched below
   w.U32(kDefinitionMagic).U32(table.row_count).U32(0);  // rows, last autonumber
   w.U8(0x01).Zeros(3).U32(0).Zeros(8);
-  w.U8(table.table_type).U16(column_count).U16(var_columns).U16(column_count);
+  w.U8(table.table_type).U16(column_count).U16(definition.variable_slots).U16(column_count);
   w.U32(static_cast<std::uint32_t>(table.logical_indexes.size()));
   w.U32(static_cast<std::uint32_t>(table.real_indexes.size()));
   w.U32(table.owned_map).U32(table.free_map);
@@ -137,13 +124,12 @@ Bytes EncodeTableDefinition(const TableDef& table) {
   const auto columns_by_name =
       NameOrder(table.columns.size(), [&](std::size_t i) { return table.columns[i].name; });
   for (std::size_t i : columns_by_name) {
-    const ColumnDef& column = table.columns[i];
-    const ColumnPlace& place = places[i];
-    w.U8(static_cast<std::uint8_t>(column.type)).U32(kDefinitionMagic);
-    w.U16(static_cast<std::uint16_t>(i)).U16(place.var_index).U16(0);
+    const ColumnDefinition& column = definition.columns[i];
+    w.U8(column.type).U32(kDefinitionMagic);
+    w.U16(column.number).U16(column.variable_index).U16(0);
     w.U16(kGeneralSortOrder).U8(0).U8(0);  // sort order General, legacy version
-    w.U8(column.flags).U8(column.extra_flags).U32(0);
-    w.U16(place.fixed_offset).U16(column.length);
+    w.U8(column.flags).U8(column.extended_flags).U32(0);
+    w.U16(column.fixed_offset).U16(column.length);
   }
   for (std::size_t i : columns_by_name) w.Name(table.columns[i].name);
 
@@ -178,108 +164,41 @@ Bytes EncodeTableDefinition(const TableDef& table) {
   w.U16(0xFFFF);
 
   Bytes stream = w.Take();
-  StoreU32(std::span(stream).subspan(8), static_cast<std::uint32_t>(stream.size()));
+  StoreU32(stream.data() + 8, static_cast<std::uint32_t>(stream.size()));
   return stream;
 }
 
-PageBytes TableDefinitionPage(const Bytes& stream) {
-  PageBytes page{};
-  const std::size_t length = std::min(stream.size(), kPageBytes);
+Page TableDefinitionPage(const Bytes& stream) {
+  Page page{};
+  const std::size_t length = std::min(stream.size(), kPageSize);
   std::copy_n(stream.begin(), length, page.begin());
-  StoreU16(std::span(page).subspan(2), static_cast<std::uint16_t>(kPageBytes - 8 - length));
-  StoreU32(std::span(page).subspan(4), 0);
+  StoreU16(page.data() + 2, static_cast<std::uint16_t>(kPageSize - 8 - length));
+  StoreU32(page.data() + 4, 0);
   return page;
-}
-
-Bytes EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values) {
-  const std::vector<ColumnPlace> places = PlaceColumns(table.columns);
-  std::size_t fixed_size = 0;
-  std::size_t var_count = 0;
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (places[i].fixed) {
-      fixed_size =
-          std::max<std::size_t>(fixed_size, places[i].fixed_offset + FixedSize(table.columns[i]));
-    } else {
-      ++var_count;
-    }
-  }
-
-  const auto column_count = static_cast<std::uint16_t>(table.columns.size());
-  Bytes row(2 + fixed_size, 0);
-  StoreU16(row, column_count);
-  Bytes mask((column_count + 7) / 8, 0);
-  std::vector<std::uint16_t> var_starts(var_count, 0);
-
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    const ColumnValue& value = i < values.size() ? values[i] : ColumnValue{};
-    if (value) mask[i / 8] = static_cast<std::uint8_t>(mask[i / 8] | (1u << (i % 8)));
-    if (value && places[i].fixed && FixedSize(table.columns[i]) > 0) {
-      std::copy_n(value->begin(), std::min<std::size_t>(value->size(), FixedSize(table.columns[i])),
-                  row.begin() + 2 + places[i].fixed_offset);
-    }
-  }
-  // Variable values go in variable-index order; a null or empty one takes no bytes.
-  for (std::size_t k = 0; k < var_count; ++k) {
-    var_starts[k] = static_cast<std::uint16_t>(row.size());
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      if (!places[i].fixed && places[i].var_index == k && i < values.size() && values[i]) {
-        row.insert(row.end(), values[i]->begin(), values[i]->end());
-      }
-    }
-  }
-
-  ByteWriter tail;
-  if (var_count > 0) {
-    tail.U16(static_cast<std::uint16_t>(row.size()));  // end of the variable data
-    for (std::size_t k = var_count; k-- > 0;) tail.U16(var_starts[k]);
-    tail.U16(static_cast<std::uint16_t>(var_count));
-  }
-  tail.Raw(mask);
-  row.insert(row.end(), tail.bytes().begin(), tail.bytes().end());
-  return row;
 }
 
 Bytes Int32Bytes(std::int32_t v) { return ByteWriter().U32(static_cast<std::uint32_t>(v)).Take(); }
 Bytes Int16Bytes(std::int16_t v) { return ByteWriter().U16(static_cast<std::uint16_t>(v)).Take(); }
 Bytes DoubleBytes(double v) { return ByteWriter().Double(v).Take(); }
-Bytes Utf16Bytes(std::u16string_view text) { return ByteWriter().Utf16(text).Take(); }
 
 Bytes LongValueInOneRow(std::uint32_t length, std::uint32_t row_pointer) {
   return ByteWriter().U32(length | 0x40000000u).U32(row_pointer).U32(0).Take();
 }
 
-namespace {
-PageBytes RowsPage(std::span<const std::uint8_t, 4> owner, const std::vector<Bytes>& rows) {
-  PageBytes page{};
-  page[0] = 0x01;
-  page[1] = 0x01;
-  std::copy(owner.begin(), owner.end(), page.begin() + 4);
-  StoreU16(std::span(page).subspan(12), static_cast<std::uint16_t>(rows.size()));
-  std::size_t end = kPageBytes;
-  std::size_t used = kDataPageHeader + 2 * rows.size();
-  for (std::size_t slot = 0; slot < rows.size(); ++slot) {
-    const Bytes& row = rows[slot];
-    const std::size_t start = end - row.size();
-    std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
-    StoreU16(std::span(page).subspan(kDataPageHeader + 2 * slot),
-             static_cast<std::uint16_t>(start));
-    used += row.size();
-    end = start;
+Result<Page> DataPage(std::uint32_t owner, const std::vector<Bytes>& rows) {
+  Page page = NewDataPage(owner);
+  for (const Bytes& row : rows) {
+    if (auto added = AddRow(page, row); !added) return Error{added.message()};
   }
-  StoreU16(std::span(page).subspan(2), static_cast<std::uint16_t>(kPageBytes - used));
   return page;
 }
-}  // namespace
 
-PageBytes DataPage(std::uint32_t owner, const std::vector<Bytes>& rows) {
-  std::array<std::uint8_t, 4> owner_bytes;
-  StoreU32(owner_bytes, owner);
-  return RowsPage(owner_bytes, rows);
-}
-
-PageBytes LongValuePage(const std::vector<Bytes>& rows) {
-  constexpr std::array<std::uint8_t, 4> kLval = {'L', 'V', 'A', 'L'};
-  return RowsPage(kLval, rows);
+Result<Page> LongValuePage(const std::vector<Bytes>& rows) {
+  auto page = DataPage(0, rows);
+  if (!page) return page;
+  constexpr std::uint8_t kLval[4] = {'L', 'V', 'A', 'L'};
+  std::copy(std::begin(kLval), std::end(kLval), page->begin() + kDataPageOwnerOffset);
+  return page;
 }
 
 Bytes UsageMap(const std::vector<std::uint32_t>& set) {
@@ -291,11 +210,10 @@ Bytes UsageMap(const std::vector<std::uint32_t>& set) {
 }
 
 Bytes FreePageMap(std::uint32_t pages_in_use) {
-  Bytes map(5 + kUsageMapBitmapBytes, 0);
-  for (std::uint32_t page = pages_in_use; page < kUsageMapBitmapBytes * 8; ++page) {
-    map[5 + page / 8] = static_cast<std::uint8_t>(map[5 + page / 8] | (1u << (page % 8)));
-  }
-  return map;
+  constexpr std::uint32_t kPagesCovered = kUsageMapBitmapBytes * 8;
+  std::vector<std::uint32_t> free(kPagesCovered - std::min(pages_in_use, kPagesCovered));
+  std::iota(free.begin(), free.end(), pages_in_use);
+  return UsageMap(free);
 }
 
 Bytes Int32Key(std::int32_t v) {
@@ -342,12 +260,12 @@ Bytes IndexRowPointer(std::uint32_t page, std::uint8_t row) {
           static_cast<std::uint8_t>(page), row};
 }
 
-PageBytes IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
+Page IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
   std::sort(entries.begin(), entries.end(), KeyLess);
-  PageBytes page{};
+  Page page{};
   page[0] = 0x04;
   page[1] = 0x01;
-  StoreU32(std::span(page).subspan(4), tdef_page);
+  StoreU32(page.data() + 4, tdef_page);
   // Previous, next and tail pages stay 0 (a single leaf); shared prefix length 0.
   std::size_t at = 0;
   for (const Bytes& entry : entries) {
@@ -357,21 +275,19 @@ PageBytes IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
     page[kIndexBitmapStart + at / 8] =
         static_cast<std::uint8_t>(page[kIndexBitmapStart + at / 8] | (1u << (at % 8)));
   }
-  StoreU16(std::span(page).subspan(2),
-           static_cast<std::uint16_t>(kPageBytes - kIndexEntriesStart - at));
+  StoreU16(page.data() + 2, static_cast<std::uint16_t>(kPageSize - kIndexEntriesStart - at));
   return page;
 }
 
-PageBytes HeaderPage(double creation_date) {
-  PageBytes page{};
+Page HeaderPage(double creation_date) {
+  Page page{};
   ByteWriter w;
   w.U8(0x00).U8(0x01).U8(0x00).U8(0x00);
   const char signature[] = "Standard Jet DB";  // with its terminating NUL: 16 bytes
   w.Raw(std::span(reinterpret_cast<const std::uint8_t*>(signature), sizeof signature));
   w.U8(0x01).Zeros(3);  // Jet 4
 
-  // The masked region, in the clear.
-  const std::size_t masked_start = w.size();
+  // The masked region (from kHeaderMaskedOffset), in the clear; masked below.
   // Meaning unknown; the same in every Jet 4 file.
   w.Raw(std::array<std::uint8_t, 24>{0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                      0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
@@ -386,19 +302,16 @@ PageBytes HeaderPage(double creation_date) {
   w.U16(kGeneralSortOrder).U8(0).U8(0);
   w.Double(creation_date);
   w.Zeros(30);
-  const std::size_t masked_end = w.size();
   // Not masked; meaning unknown, the same in every Jet 4 file.
   w.Raw(std::array<std::uint8_t, 8>{0x54, 0x06, 0x00, 0x00, 0x34, 0x2E, 0x30, 0x00});
 
-  Bytes header = w.Take();
-  constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
-  Rc4Xor(kMaskKey, std::span(header).subspan(masked_start, masked_end - masked_start));
-  std::copy(header.begin(), header.end(), page.begin());
+  std::copy(w.bytes().begin(), w.bytes().end(), page.begin());
+  ToggleHeaderMask(page);
 
   // The last 512 bytes: 01 01, then 00 01 repeated, in every file Jet makes.
   page[0xE00] = 0x01;
   page[0xE01] = 0x01;
-  for (std::size_t at = 0xE02; at < kPageBytes; at += 2) page[at + 1] = 0x01;
+  for (std::size_t at = 0xE02; at < kPageSize; at += 2) page[at + 1] = 0x01;
   return page;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/database.h"
+#include "jet/result.h"
+#include "page_file.h"
+#include "table_definition.h"
+
 namespace jet::blank {
 
-inline constexpr std::size_t kPageBytes = 4096;
 using Bytes = std::vector<std::uint8_t>;
 
 // Byte-wise order of index keys. Compares element by element: g++ 12's optimiser warns falsely
@@ -23,7 +26,6 @@ inline bool KeyLess(const Bytes& a, const Bytes& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](std::uint8_t x, std::uint8_t y) { return x < y; });
 }
-using PageBytes = std::array<std::uint8_t, kPageBytes>;
 
 // Appends little-endian integers, doubles and UTF-16LE text to a byte vector.
 class ByteWriter {
@@ -46,30 +48,9 @@ class ByteWriter {
   Bytes bytes_;
 };
 
-void StoreU16(std::span<std::uint8_t> at, std::uint16_t v);
-void StoreU32(std::span<std::uint8_t> at, std::uint32_t v);
-
-// A row pointer as stored in a tdef or a long-value header: row in the low byte, page above.
-constexpr std::uint32_t RowPointer(std::uint32_t page, std::uint8_t row) {
-  return (page << 8) | row;
-}
-
-// Column type codes used by the catalog tables and the winners table.
-enum class Type : std::uint8_t {
-  kBoolean = 0x01,
-  kByte = 0x02,
-  kInt16 = 0x03,
-  kInt32 = 0x04,
-  kDateTime = 0x08,
-  kBinary = 0x09,
-  kText = 0x0A,
-  kOle = 0x0B,
-  kMemo = 0x0C,
-};
-
 struct ColumnDef {
   std::u16string name;
-  Type type;
+  ColumnType type;
   std::uint16_t length;          // bytes: Text 2 per character, fixed types their size, long 0
   std::uint8_t flags;            // 0x01 fixed, 0x02 updatable, 0x10 system, 0x20 see the notes
   std::uint8_t extra_flags = 0;  // 0x01 Unicode compression
@@ -109,37 +90,32 @@ struct TableDef {
   std::uint32_t free_map = 0;
 };
 
-// Where each column lives in a row.
-struct ColumnPlace {
-  bool fixed;
-  std::uint16_t fixed_offset;  // fixed columns (Boolean columns take no bytes)
-  std::uint16_t var_index;     // variable columns; for fixed ones the count of variable columns
-                               // before them, which is what Jet writes there
-};
-std::vector<ColumnPlace> PlaceColumns(const std::vector<ColumnDef>& columns);
+// The table in the engine's terms, as its tdef and the row encoder take it: columns numbered in
+// order, with the fixed offsets and variable indexes derived from their kinds.
+TableDefinition EngineDefinition(const TableDef& table);
 
 // The tdef byte stream, from its 8-byte page header up to and including the final ff ff.
 Bytes EncodeTableDefinition(const TableDef& table);
 // A one-page tdef (every table of the blank fits on one page).
-PageBytes TableDefinitionPage(const Bytes& stream);
+Page TableDefinitionPage(const Bytes& stream);
 
 // The stored bytes of one column value; nullopt is null. A Boolean column's value is its
 // null-mask bit: any non-null value means true.
 using ColumnValue = std::optional<Bytes>;
 // A row of the table, values in column-number order.
-Bytes EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values);
+Result<Bytes> EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values);
 
 Bytes Int32Bytes(std::int32_t v);
 Bytes Int16Bytes(std::int16_t v);
 Bytes DoubleBytes(double v);
-Bytes Utf16Bytes(std::u16string_view text);
 // The 12-byte long-value header of a value stored whole in one LVAL row.
 Bytes LongValueInOneRow(std::uint32_t length, std::uint32_t row_pointer);
 
 // A data page: rows packed from the end of the page, slot 0 first. `owner` is the tdef page of
-// the table, 0 for usage-map pages, 1 for page 1. Long-value pages carry "LVAL" instead.
-PageBytes DataPage(std::uint32_t owner, const std::vector<Bytes>& rows);
-PageBytes LongValuePage(const std::vector<Bytes>& rows);
+// the table, 0 for usage-map pages, 1 for page 1. Long-value pages carry "LVAL" instead. Fails
+// when the rows do not fit.
+Result<Page> DataPage(std::uint32_t owner, const std::vector<Bytes>& rows);
+Result<Page> LongValuePage(const std::vector<Bytes>& rows);
 
 // A 69-byte inline usage map covering pages 0-511, with the bits of `set` set.
 Bytes UsageMap(const std::vector<std::uint32_t>& set);
@@ -153,9 +129,9 @@ std::optional<Bytes> TextKey(std::u16string_view text);
 // A leaf entry's row pointer: page big-endian, then the row.
 Bytes IndexRowPointer(std::uint32_t page, std::uint8_t row);
 // An index leaf page holding `entries` (key + pointer each), sorted here; no prefix compression.
-PageBytes IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries);
+Page IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries);
 
 // Page 0: the database header with the masked region encoded, no password, no encryption.
-PageBytes HeaderPage(double creation_date);
+Page HeaderPage(double creation_date);
 
 }  // namespace jet::blank

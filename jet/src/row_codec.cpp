@@ -13,31 +13,6 @@
 namespace jet {
 namespace {
 
-// Size of a fixed column in the fixed area.
-std::size_t FixedSize(const ColumnDefinition& column) {
-  switch (static_cast<ColumnType>(column.type)) {
-    case ColumnType::kBoolean:
-      return 0;
-    case ColumnType::kByte:
-      return 1;
-    case ColumnType::kInt16:
-      return 2;
-    case ColumnType::kInt32:
-    case ColumnType::kFloat:
-      return 4;
-    case ColumnType::kMoney:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime:
-      return 8;
-    case ColumnType::kGuid:
-      return 16;
-    case ColumnType::kNumeric:
-      return 17;
-    default:
-      return column.length;
-  }
-}
-
 std::u16string Ascii(const char* text) { return std::u16string(text, text + std::strlen(text)); }
 
 std::u16string FormatGuid(const std::uint8_t* b) {
@@ -122,6 +97,30 @@ Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
 
 }  // namespace
 
+std::size_t FixedSize(const ColumnDefinition& column) {
+  switch (static_cast<ColumnType>(column.type)) {
+    case ColumnType::kBoolean:
+      return 0;
+    case ColumnType::kByte:
+      return 1;
+    case ColumnType::kInt16:
+      return 2;
+    case ColumnType::kInt32:
+    case ColumnType::kFloat:
+      return 4;
+    case ColumnType::kMoney:
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+      return 8;
+    case ColumnType::kGuid:
+      return 16;
+    case ColumnType::kNumeric:
+      return 17;
+    default:
+      return column.length;
+  }
+}
+
 std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigned scale) {
   std::string digits;
   do {
@@ -195,20 +194,10 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
 
 Result<std::vector<std::uint8_t>> EncodeRow(
     const TableDefinition& tdef, const std::vector<std::optional<std::u16string>>& texts) {
-  const std::size_t column_count = tdef.max_columns;
-  std::size_t fixed_length = 0;
-  std::vector<std::vector<std::uint8_t>> slots(tdef.variable_slots);
-  std::vector<std::uint8_t> mask((column_count + 7) / 8, 0);
-
-  for (std::size_t i = 0; i < tdef.columns.size(); ++i) {
+  std::vector<std::optional<std::vector<std::uint8_t>>> stored(tdef.columns.size());
+  for (std::size_t i = 0; i < tdef.columns.size() && i < texts.size(); ++i) {
     const ColumnDefinition& column = tdef.columns[i];
-    if (column.number >= column_count) return Error{"damaged table definition: column number"};
-    if (column.fixed()) {
-      fixed_length = std::max(fixed_length, std::size_t{column.fixed_offset} + FixedSize(column));
-    } else if (column.variable_index >= tdef.variable_slots) {
-      return Error{"damaged table definition: variable column index"};
-    }
-    const std::optional<std::u16string>& text = i < texts.size() ? texts[i] : std::nullopt;
+    const std::optional<std::u16string>& text = texts[i];
     if (!text) continue;
     if (column.type != static_cast<std::uint8_t>(ColumnType::kText) || column.fixed()) {
       return Error{"only variable-length Text columns take values"};
@@ -222,12 +211,40 @@ Result<std::vector<std::uint8_t>> EncodeRow(
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE && text->front() == u'\uFEFF') {
       return Error{"a text starting with U+FEFF cannot be stored"};
     }
-    slots[column.variable_index] = std::move(bytes);
+    stored[i] = std::move(bytes);
+  }
+  return EncodeStoredRow(tdef, stored);
+}
+
+Result<std::vector<std::uint8_t>> EncodeStoredRow(
+    const TableDefinition& tdef,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& stored) {
+  const std::size_t column_count = tdef.max_columns;
+  std::size_t fixed_length = 0;
+  std::vector<std::span<const std::uint8_t>> slots(tdef.variable_slots);
+  std::vector<std::uint8_t> mask((column_count + 7) / 8, 0);
+
+  for (std::size_t i = 0; i < tdef.columns.size(); ++i) {
+    const ColumnDefinition& column = tdef.columns[i];
+    if (column.number >= column_count) return Error{"damaged table definition: column number"};
+    if (column.fixed()) {
+      fixed_length = std::max(fixed_length, std::size_t{column.fixed_offset} + FixedSize(column));
+    } else if (column.variable_index >= tdef.variable_slots) {
+      return Error{"damaged table definition: variable column index"};
+    }
+    if (i >= stored.size() || !stored[i]) continue;
+    if (!column.fixed()) slots[column.variable_index] = *stored[i];
     mask[column.number / 8] |= static_cast<std::uint8_t>(1u << (column.number % 8));
   }
 
   std::vector<std::uint8_t> row(2 + fixed_length, 0);
   StoreU16(row.data(), static_cast<std::uint16_t>(column_count));
+  for (std::size_t i = 0; i < tdef.columns.size() && i < stored.size(); ++i) {
+    const ColumnDefinition& column = tdef.columns[i];
+    if (!column.fixed() || !stored[i]) continue;
+    std::copy_n(stored[i]->begin(), std::min(stored[i]->size(), FixedSize(column)),
+                row.begin() + 2 + column.fixed_offset);
+  }
   if (tdef.variable_slots > 0) {
     std::vector<std::size_t> starts;
     for (const auto& slot : slots) {

@@ -27,6 +27,16 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
 Result<std::vector<std::uint8_t>> EncodeRow(
     const TableDefinition& tdef, const std::vector<std::optional<std::u16string>>& texts);
 
+// Encodes a row from the stored bytes of each column of `tdef`, null where nullopt: a fixed
+// column's bytes go to its offset, a variable column's to its slot, and a Boolean column is
+// true when it has any value. Fails on a definition whose columns do not fit its row layout.
+Result<std::vector<std::uint8_t>> EncodeStoredRow(
+    const TableDefinition& tdef,
+    const std::vector<std::optional<std::vector<std::uint8_t>>>& stored);
+
+// Bytes a fixed column takes in a row's fixed area (none for Boolean, which is its null-mask bit).
+std::size_t FixedSize(const ColumnDefinition& column);
+
 // Exact decimal text of a scaled integer, as the independent readers print Money and Numeric.
 std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigned scale);
 
