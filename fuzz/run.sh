@@ -10,7 +10,7 @@ mkdir -p "$build/corpus" "$build/artifacts"
 # The engine without its file layer: the target hands it the bytes in memory.
 sources=(
   catalog data_page engine header long_value page_changes row_codec table_definition
-  table_scan text_codec usage_map
+  table_scan text_codec usage_map utf8
 )
 files=("$root/fuzz/fuzz_open_read.cpp")
 for s in "${sources[@]}"; do files+=("$root/jet/src/$s.cpp"); done

@@ -47,6 +47,7 @@ ReaderTable CanonicalForMdbReader(const Table& table);
 // integer types; other columns come out as "?" and must be left out of a comparison.
 ReaderTable CanonicalForMdbExport(const Table& table);
 
+// UTF-8 as our engine converts, and back.
 std::string Utf8(const std::u16string& text);
 std::u16string Utf16(const std::string& text);
 
