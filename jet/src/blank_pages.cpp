@@ -10,6 +10,7 @@
 #include "header.h"
 #include "row_codec.h"
 #include "text_codec.h"
+#include "usage_map.h"
 
 namespace jet::blank {
 namespace {
@@ -202,9 +203,11 @@ Result<Page> LongValuePage(const std::vector<Bytes>& rows) {
 }
 
 Bytes UsageMap(const std::vector<std::uint32_t>& set) {
-  Bytes map(5 + kUsageMapBitmapBytes, 0);  // type 0 (inline), start page 0, bitmap
+  Bytes map(kInlineUsageMapHeader + kUsageMapBitmapBytes, 0);  // inline, start page 0
+  map[0] = kInlineUsageMap;
   for (std::uint32_t page : set) {
-    map[5 + page / 8] = static_cast<std::uint8_t>(map[5 + page / 8] | (1u << (page % 8)));
+    std::uint8_t& bits = map[kInlineUsageMapHeader + page / 8];
+    bits = static_cast<std::uint8_t>(bits | (1u << (page % 8)));
   }
   return map;
 }

@@ -47,13 +47,13 @@ Status CheckNotTruncated(const PageStore& store) {
   auto slot = ReadPointedRow(store, kGlobalUsageMapPointer, page);
   if (!slot) return Error{"damaged global usage map: " + slot.message()};
   const auto row = RowBytes(page, *slot);
-  if (row.size() < 5 || row[0] != kInlineUsageMap) return {};
+  if (row.size() < kInlineUsageMapHeader || row[0] != kInlineUsageMap) return {};
   const std::uint64_t start = LoadU32(row.data() + 1);
   const std::uint64_t page_count = store.PageCount();
-  for (std::size_t byte = 0; byte + 5 < row.size(); ++byte) {
+  for (std::size_t byte = 0; byte + kInlineUsageMapHeader < row.size(); ++byte) {
     for (unsigned bit = 0; bit < 8; ++bit) {
       const std::uint64_t number = start + 8 * byte + bit;
-      if (number >= page_count && (row[5 + byte] & (1u << bit)) == 0) {
+      if (number >= page_count && (row[kInlineUsageMapHeader + byte] & (1u << bit)) == 0) {
         return Error{"the file is cut short: page " + std::to_string(number) +
                      " is in use but missing"};
       }

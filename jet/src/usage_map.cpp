@@ -8,7 +8,6 @@
 namespace jet {
 namespace {
 
-constexpr std::size_t kInlineHeader = 5;       // type, start page
 constexpr std::size_t kBitmapPageHeader = 4;   // 05 01 00 00
 constexpr std::size_t kInlineGrowthStep = 32;  // bytes of bitmap a grown inline map gains
 
@@ -43,8 +42,9 @@ Result<std::vector<std::uint32_t>> UsageMapPages(const PageStore& store,
   std::vector<std::uint32_t> pages;
   if (row.empty()) return Error{MapError(map_pointer, "empty row").message()};
   if (row[0] == kInlineUsageMap) {
-    if (row.size() < kInlineHeader) return Error{MapError(map_pointer, "row too short").message()};
-    CollectBits(row.subspan(kInlineHeader), LoadU32(row.data() + 1), page_count, pages);
+    if (row.size() < kInlineUsageMapHeader)
+      return Error{MapError(map_pointer, "row too short").message()};
+    CollectBits(row.subspan(kInlineUsageMapHeader), LoadU32(row.data() + 1), page_count, pages);
     return pages;
   }
   if (row[0] != kReferenceUsageMap) {
@@ -84,30 +84,32 @@ Status SetUsageMapBit(PageChanges& changes, const UsageMapBitChange& change) {
   if (length == 0) return MapError(map_pointer, "empty row");
 
   if (row[0] == kInlineUsageMap) {
-    if (length < kInlineHeader) return MapError(map_pointer, "row too short");
+    if (length < kInlineUsageMapHeader) return MapError(map_pointer, "row too short");
     const std::uint32_t start = LoadU32(row + 1);
     if (change.page < start) return MapError(map_pointer, "page before the map's range");
     const std::uint32_t relative = change.page - start;
     const std::size_t byte = relative / 8;
     const auto mask = static_cast<std::uint8_t>(1u << (relative % 8));
-    const std::size_t bitmap_length = length - kInlineHeader;
+    const std::size_t bitmap_length = length - kInlineUsageMapHeader;
     if (byte < bitmap_length) {
-      row[kInlineHeader + byte] =
-          change.value ? (row[kInlineHeader + byte] | mask) : (row[kInlineHeader + byte] & ~mask);
+      row[kInlineUsageMapHeader + byte] = change.value
+                                              ? (row[kInlineUsageMapHeader + byte] | mask)
+                                              : (row[kInlineUsageMapHeader + byte] & ~mask);
       return {};
     }
     // Grow the map to cover the page, as Jet lengthens a map when the file outgrows it.
     const std::size_t grown_length = (byte / kInlineGrowthStep + 1) * kInlineGrowthStep;
     std::vector<std::uint8_t> grown(row, row + length);
-    grown.resize(kInlineHeader + grown_length, 0);
+    grown.resize(kInlineUsageMapHeader + grown_length, 0);
     for (std::size_t b = bitmap_length; b < grown_length; ++b) {
       for (unsigned bit = 0; bit < 8; ++bit) {
         const std::uint64_t covered = std::uint64_t{start} + 8 * b + bit;
-        if (covered >= change.free_from) grown[kInlineHeader + b] |= (1u << bit);
+        if (covered >= change.free_from) grown[kInlineUsageMapHeader + b] |= (1u << bit);
       }
     }
-    grown[kInlineHeader + byte] =
-        change.value ? (grown[kInlineHeader + byte] | mask) : (grown[kInlineHeader + byte] & ~mask);
+    grown[kInlineUsageMapHeader + byte] = change.value
+                                              ? (grown[kInlineUsageMapHeader + byte] | mask)
+                                              : (grown[kInlineUsageMapHeader + byte] & ~mask);
     if (Status replaced = ReplaceRow(page, PointerRow(map_pointer), grown); !replaced) {
       return MapError(map_pointer, "cannot grow to cover page " + std::to_string(change.page) +
                                        ": " + replaced.message());

@@ -13,6 +13,7 @@
 namespace jet {
 
 inline constexpr std::uint8_t kInlineUsageMap = 0x00;
+inline constexpr std::size_t kInlineUsageMapHeader = 5;  // type, start page; the bitmap follows
 inline constexpr std::uint8_t kReferenceUsageMap = 0x01;
 inline constexpr std::uint32_t kPagesPerBitmapPage = (kPageSize - 4) * 8;  // 32,736
 
