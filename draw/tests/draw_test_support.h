@@ -5,15 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QProcess>
 #include <QTest>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,49 +21,24 @@
 #include "platform/transparent_label.h"
 #include "platform/wait.h"
 #include "start_sequence.h"
+#include "test_support/files.h"
+#include "test_support/program_folder.h"
+#include "test_support/readers.h"
+#include "test_support/winners_database.h"
 #include "window_description.h"
 
 namespace draw::testing {
 
-inline const std::string kFixtures = LUCKYDRAW_TEST_FIXTURES;
-inline const std::string kBlankWinners = kFixtures + "/jet4/winners-blank-by-jackcess.mdb";
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The rows of the winners table as mdb-export reads them, in file order.
-inline std::vector<std::string> StoredWinners(const std::string& database) {
-  QProcess exporter;
-  exporter.start("mdb-export", {QString::fromStdString(database), QStringLiteral("中奖信息")});
-  EXPECT_TRUE(exporter.waitForFinished(30000));
-  EXPECT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
-  std::vector<std::string> rows;
-  const QStringList lines = QString::fromUtf8(exporter.readAllStandardOutput()).split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) {  // line 0 is the column name
-    QString line = lines[i];
-    if (line.isEmpty()) continue;
-    if (line.startsWith('"') && line.endsWith('"')) line = line.mid(1, line.size() - 2);
-    rows.push_back(line.toStdString());
-  }
-  return rows;
-}
+using test_support::FixturePath;
+using test_support::ReadFileBytes;
+using test_support::RowsByMdbExport;
+using test_support::WriteFileBytes;
 
 // A program folder with ini.ini and zj.mdb, made before the window opens.
-class DrawProgramTest : public ::testing::Test {
+class DrawProgramTest : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("draw-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder_);
-    platform::SetProgramFolderForTesting(folder_.string());
+    ProgramFolderTest::SetUp();
     platform::SetMessageBoxForTesting([this](const std::string& text, int style) {
       messages.push_back(text);
       EXPECT_EQ(style, 0);
@@ -86,20 +55,7 @@ class DrawProgramTest : public ::testing::Test {
     FreeGlobals();
     platform::SetWaitForTesting({});
     platform::SetMessageBoxForTesting({});
-    platform::SetProgramFolderForTesting("");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  std::string File(std::string_view name) const { return (folder_ / name).string(); }
-  std::string Settings() const { return File(kSettingsFileName); }
-  std::string Database() const { return File(kDatabaseFileName); }
-
-  void WriteItem(std::string_view item, std::string_view value) {
-    ASSERT_TRUE(platform::WriteSettingsItem(Settings(), item, item, value));
-  }
-  std::string ReadItem(std::string_view item) const {
-    return platform::ReadSettingsItem(Settings(), item, item);
+    ProgramFolderTest::TearDown();
   }
 
   // ini.ini with the company name, the ticket count and the winners log; zj.mdb blank, with
@@ -110,23 +66,7 @@ class DrawProgramTest : public ::testing::Test {
     WriteItem(kCompanyNameItem, company);
     WriteItem(kTicketCountItem, ticketCount);
     WriteItem(kWinnersLogItem, log);
-    std::filesystem::copy_file(kBlankWinners, Database(),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(Database(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    if (storedWinners.empty()) return;
-    platform::DatabaseConnection connection;
-    platform::Recordset records;
-    ASSERT_TRUE(platform::OpenConnection(connection, Database(), ""));
-    platform::AttachRecordset(records, connection);
-    for (const std::string& winner : storedWinners) {
-      std::string insert(kInsertWinnerPrefix);
-      insert += winner;
-      insert += kInsertWinnerSuffix;
-      ASSERT_TRUE(platform::OpenRecordset(records, insert, 1));
-    }
-    platform::CloseRecordset(records);
-    platform::CloseConnection(connection);
+    test_support::MakeWinnersDatabase(DatabasePath(), storedWinners);
   }
 
   void Open() {
@@ -166,7 +106,6 @@ class DrawProgramTest : public ::testing::Test {
   // Lets the running timer tick at least once.
   void WaitForTicks(int ticks = 2) { QTest::qWait(ticks * 100 + 60); }
 
-  std::filesystem::path folder_;
   std::unique_ptr<DrawWindow> window;
   std::vector<std::string> messages;
   std::vector<int> waits;

@@ -7,6 +7,7 @@
 #include "draw_test_support.h"
 #include "draw_texts.h"
 #include "platform/gbk.h"
+#include "test_support/key_press_counter.h"
 
 namespace draw::testing {
 namespace {
@@ -30,17 +31,7 @@ std::vector<std::string> PoolMembers() {
   return members;
 }
 
-// Counts the key presses that reach a control.
-class KeyPressCounter : public QObject {
- public:
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++presses;
-    return false;
-  }
-};
+using test_support::KeyPressCounter;
 
 TEST(FixedTexts, AreTheGbkFormsOfTheirChineseTexts) {
   EXPECT_EQ(platform::GbkToQString(kDatabaseErrorMessage), QStringLiteral("数据库出错"));
@@ -126,7 +117,7 @@ TEST_F(StartUp, TicketCountTextsAndStoredRowsThatAreNoTicketNumbers) {
   }
   // Rows written by another program: "0042", "第1名 12345", "" and a text with a zero byte.
   MakeProgramFolder("50");
-  std::filesystem::copy_file(kFixtures + "/jet4/winners-4rows-by-jackcess.mdb", Database(),
+  std::filesystem::copy_file(FixturePath("jet4/winners-4rows-by-jackcess.mdb"), DatabasePath(),
                              std::filesystem::copy_options::overwrite_existing);
   Open();
   EXPECT_EQ(ticketPool.Size(), 50);
@@ -134,7 +125,7 @@ TEST_F(StartUp, TicketCountTextsAndStoredRowsThatAreNoTicketNumbers) {
 
 TEST_F(StartUp, WithoutItsSettingsFileTheWindowStartsEmpty) {
   MakeProgramFolder("10");
-  std::filesystem::remove(Settings());
+  std::filesystem::remove(SettingsPath());
   Open();
   EXPECT_EQ(Label(kCompanyLabel)->Caption(), "");
   EXPECT_EQ(window->LogContent(), "");
@@ -144,10 +135,10 @@ TEST_F(StartUp, WithoutItsSettingsFileTheWindowStartsEmpty) {
 
 TEST_F(StartUp, ADatabaseThatCannotBeOpenedEndsTheProgramWithExitCodeZero) {
   const std::vector<std::pair<const char*, std::function<void()>>> databases = {
-      {"missing", [this] { std::filesystem::remove(Database()); }},
-      {"damaged", [this] { WriteBytes(Database(), std::string(8192, '\x5a')); }},
+      {"missing", [this] { std::filesystem::remove(DatabasePath()); }},
+      {"damaged", [this] { WriteFileBytes(DatabasePath(), std::string(8192, '\x5a')); }},
       {"Jet 3", [this] {
-         std::filesystem::copy_file(kFixtures + "/not-jet4/jet3-delTestV1997.mdb", Database(),
+         std::filesystem::copy_file(FixturePath("not-jet4/jet3-delTestV1997.mdb"), DatabasePath(),
                                     std::filesystem::copy_options::overwrite_existing);
        }}};
   for (const auto& [what, spoil] : databases) {
@@ -234,7 +225,7 @@ TEST_P(EachCount, RollsThenFixesThatManyWinnersInOrder) {
   EXPECT_TRUE(messages.empty());
   std::vector<std::string> rows = {"20"};
   rows.insert(rows.end(), winners.begin(), winners.end());
-  EXPECT_EQ(StoredWinners(Database()), rows);
+  EXPECT_EQ(RowsByMdbExport(DatabasePath()), rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawCycle, EachCount, ::testing::Values(1, 2, 3, 4, 5));
@@ -257,18 +248,18 @@ TEST_F(DrawCycle, ACountOfOneStoppedBeforeItsFirstTickDrawsAFreshMember) {
   }
   EXPECT_EQ(ticketPool.Size(), 0);
   EXPECT_EQ(window->LogContent(), LogOf(winners));
-  EXPECT_EQ(StoredWinners(Database()), winners);
+  EXPECT_EQ(RowsByMdbExport(DatabasePath()), winners);
   EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DrawCycle, F2WhileIdleDoesNothing) {
   MakeProgramFolder("10", {}, "[4]");
   Open();
-  const std::string settings = ReadBytes(Settings());
-  const std::string database = ReadBytes(Database());
+  const std::string settings = ReadFileBytes(SettingsPath());
+  const std::string database = ReadFileBytes(DatabasePath());
   PressKey(Qt::Key_F2);
-  EXPECT_EQ(ReadBytes(Settings()), settings);
-  EXPECT_EQ(ReadBytes(Database()), database);
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), settings);
+  EXPECT_EQ(ReadFileBytes(DatabasePath()), database);
   EXPECT_EQ(NumberCaptions(), std::vector<std::string>(5, ""));
   EXPECT_EQ(window->LogContent(), "[4]");
   EXPECT_TRUE(messages.empty());
@@ -297,7 +288,7 @@ TEST_F(DrawCycle, AStartWhileRollingChangesNothingButMayReportTooFewTickets) {
   // The stop commits the running count, not the one chosen now.
   PressKey(Qt::Key_F2);
   EXPECT_EQ(ticketPool.Size(), 2);
-  EXPECT_EQ(StoredWinners(Database()).size(), 2u);
+  EXPECT_EQ(RowsByMdbExport(DatabasePath()).size(), 2u);
 }
 
 TEST_F(DrawCycle, TooFewTicketsStartsNothing) {
@@ -335,9 +326,9 @@ TEST_F(DrawCycle, APoolOfExactlyTheCountEmptiesAndThenReportsZero) {
   ChooseCount(1);
   PressKey(Qt::Key_F1);
   EXPECT_EQ(messages, std::vector<std::string>{TooFewTickets(0)});
-  const std::string settings = ReadBytes(Settings());
+  const std::string settings = ReadFileBytes(SettingsPath());
   PressKey(Qt::Key_F2);
-  EXPECT_EQ(ReadBytes(Settings()), settings);
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), settings);
 }
 
 TEST_F(DrawCycle, HotKeysActWhicheverControlHasTheFocusAndNeverReachIt) {
@@ -392,7 +383,7 @@ TEST_F(DrawCycle, TwoDrawsInARowKeepTheWholeLogAndNeverRepeatAWinner) {
     EXPECT_EQ(ReadItem(kWinnersLogItem), log);
   }
   EXPECT_EQ(ticketPool.Size(), 5);
-  EXPECT_EQ(StoredWinners(Database()), all);
+  EXPECT_EQ(RowsByMdbExport(DatabasePath()), all);
 }
 
 TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
@@ -414,15 +405,15 @@ TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
 TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
   std::unique_ptr<platform::DatabaseConnection> held;  // another user of the file
   const std::vector<std::pair<const char*, std::function<void()>>> spoils = {
-      {"deleted", [this] { std::filesystem::remove(Database()); }},
-      {"damaged", [this] { WriteBytes(Database(), std::string(4096 * 3, '\x01')); }},
+      {"deleted", [this] { std::filesystem::remove(DatabasePath()); }},
+      {"damaged", [this] { WriteFileBytes(DatabasePath(), std::string(4096 * 3, '\x01')); }},
       {"locked",
        [&held, this] {
          held = std::make_unique<platform::DatabaseConnection>();
-         ASSERT_TRUE(platform::OpenConnection(*held, Database(), ""));
+         ASSERT_TRUE(platform::OpenConnection(*held, DatabasePath(), ""));
        }},
       {"no winners table", [this] {
-         std::filesystem::copy_file(kFixtures + "/jet4/emptyJet4.mdb", Database(),
+         std::filesystem::copy_file(FixturePath("jet4/emptyJet4.mdb"), DatabasePath(),
                                     std::filesystem::copy_options::overwrite_existing);
        }}};
   for (const auto& [what, spoil] : spoils) {

@@ -9,16 +9,19 @@
 
 #include "draw/system_items.h"
 #include "drawsetup/setup_window.h"
+#include "message_box_watcher.h"
 #include "platform/settings.h"
 #include "read_only_folder.h"
-#include "test_support.h"
+#include "test_support/files.h"
+#include "test_support/gbk.h"
+#include "test_support/program_folder.h"
 
 namespace drawsetup {
 namespace {
 
-using testing_support::Gbk;
+using test_support::Gbk;
+using test_support::ReadFileBytes;
 using testing_support::MessageBoxWatcher;
-using testing_support::ReadBytes;
 
 // The lines of a settings file, line ends taken off.
 std::vector<std::string> LinesOf(const std::string& bytes) {
@@ -36,11 +39,8 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
   return lines;
 }
 
-class SettingsSaveTest : public testing_support::ProgramFolderTest {
+class SettingsSaveTest : public test_support::ProgramFolderTest {
  protected:
-  std::string Read(std::string_view item) {
-    return platform::ReadSettingsItem(PathOf(draw::kSettingsFileName), item, item);
-  }
   void Click(SetupWindow& window) { QTest::mouseClick(&window.SaveButton(), Qt::LeftButton); }
 };
 
@@ -62,7 +62,7 @@ TEST_F(SettingsSaveTest, WritesBothBoxesAsTheyHoldThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::remove(PathOf(draw::kSettingsFileName).c_str());
+    std::remove(SettingsPath().c_str());
     SetupWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -72,15 +72,15 @@ TEST_F(SettingsSaveTest, WritesBothBoxesAsTheyHoldThem) {
     MessageBoxWatcher messages;
     Click(window);
     EXPECT_EQ(messages.Texts(), c.messages);
-    EXPECT_EQ(Read(draw::kCompanyNameItem), c.companyName);
-    EXPECT_EQ(Read(draw::kTicketCountItem), c.ticketCount);
+    EXPECT_EQ(ReadItem(draw::kCompanyNameItem), c.companyName);
+    EXPECT_EQ(ReadItem(draw::kTicketCountItem), c.ticketCount);
     EXPECT_EQ(BoxText(window.CompanyNameBox()), c.companyName) << "the boxes keep their text";
     EXPECT_EQ(BoxText(window.TicketCountBox()), c.ticketCount);
     EXPECT_TRUE(window.isVisible());
 
     // In the new file the name's section comes first: it was written first. Both keys are
     // there, even with an empty value.
-    const std::string file = ReadBytes(PathOf(draw::kSettingsFileName));
+    const std::string file = ReadFileBytes(SettingsPath());
     const std::size_t nameSection = file.find("[" + std::string(draw::kCompanyNameItem) + "]");
     const std::size_t countSection = file.find("[" + std::string(draw::kTicketCountItem) + "]");
     ASSERT_NE(nameSection, std::string::npos);
@@ -103,20 +103,20 @@ TEST_F(SettingsSaveTest, TwoClicksInARowSaveTwice) {
   SetBoxText(window.TicketCountBox(), "100");
   MessageBoxWatcher messages;
   Click(window);
-  const std::string afterFirst = ReadBytes(PathOf(draw::kSettingsFileName));
+  const std::string afterFirst = ReadFileBytes(SettingsPath());
   Click(window);
   EXPECT_EQ(messages.Texts(), QStringList(2, QString::fromUtf8("保存成功！")));
-  EXPECT_EQ(ReadBytes(PathOf(draw::kSettingsFileName)), afterFirst) << "same values, same file";
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), afterFirst) << "same values, same file";
 
   SetBoxText(window.TicketCountBox(), "200");
   Click(window);
   EXPECT_EQ(messages.Texts().size(), 3);
-  EXPECT_EQ(Read(draw::kCompanyNameItem), Gbk("第一"));
-  EXPECT_EQ(Read(draw::kTicketCountItem), "200");
+  EXPECT_EQ(ReadItem(draw::kCompanyNameItem), Gbk("第一"));
+  EXPECT_EQ(ReadItem(draw::kTicketCountItem), "200");
 }
 
 TEST_F(SettingsSaveTest, OtherItemsStayAsTheyWere) {
-  const std::string path = PathOf(draw::kSettingsFileName);
+  const std::string path = SettingsPath();
   ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kWinnersLogItem, draw::kWinnersLogItem,
                                           "[12][7][30]"));
   SetupWindow window;
@@ -124,17 +124,17 @@ TEST_F(SettingsSaveTest, OtherItemsStayAsTheyWere) {
   SetBoxText(window.TicketCountBox(), "30");
   MessageBoxWatcher messages;
   Click(window);
-  EXPECT_EQ(Read(draw::kWinnersLogItem), "[12][7][30]");
+  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "[12][7][30]");
 }
 
 // A save that could not write must not pass for one, although the file still holds a name.
 TEST_F(SettingsSaveTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
-  const std::string path = PathOf(draw::kSettingsFileName);
+  const std::string path = SettingsPath();
   ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kCompanyNameItem, draw::kCompanyNameItem,
                                           Gbk("旧公司")));
   ASSERT_TRUE(
       platform::WriteSettingsItem(path, draw::kTicketCountItem, draw::kTicketCountItem, "50"));
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   SetupWindow window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -146,7 +146,7 @@ TEST_F(SettingsSaveTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   MessageBoxWatcher messages;
   Click(window);
   EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8("保存失败")});
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(BoxText(window.CompanyNameBox()), Gbk("新公司"));
 }
 

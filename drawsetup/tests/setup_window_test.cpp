@@ -17,17 +17,20 @@
 
 #include "draw/system_items.h"
 #include "drawsetup/setup_window.h"
+#include "message_box_watcher.h"
 #include "platform/font.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "platform/web_address.h"
-#include "test_support.h"
+#include "test_support/files.h"
+#include "test_support/gbk.h"
+#include "test_support/program_folder.h"
 
 namespace drawsetup {
 namespace {
 
-using testing_support::Gbk;
-using testing_support::ProgramFolderTest;
+using test_support::Gbk;
+using test_support::ProgramFolderTest;
 
 class SetupWindowTest : public ProgramFolderTest {};
 
@@ -145,18 +148,16 @@ TEST_F(SetupWindowTest, LoadFillsBothBoxesFromTheSettingsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::remove(PathOf(draw::kSettingsFileName).c_str());
+    std::remove(SettingsPath().c_str());
     if (c.companyName) {
-      ASSERT_TRUE(platform::WriteSettingsItem(PathOf(draw::kSettingsFileName),
-                                              draw::kCompanyNameItem, draw::kCompanyNameItem,
-                                              *c.companyName));
+      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), draw::kCompanyNameItem,
+                                              draw::kCompanyNameItem, *c.companyName));
     }
     if (c.ticketCount) {
-      ASSERT_TRUE(platform::WriteSettingsItem(PathOf(draw::kSettingsFileName),
-                                              draw::kTicketCountItem, draw::kTicketCountItem,
-                                              *c.ticketCount));
+      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), draw::kTicketCountItem,
+                                              draw::kTicketCountItem, *c.ticketCount));
     }
-    const std::string fileBefore = testing_support::ReadBytes(PathOf(draw::kSettingsFileName));
+    const std::string fileBefore = test_support::ReadFileBytes(SettingsPath());
     testing_support::MessageBoxWatcher messages;
     SetupWindow window;
     window.show();
@@ -164,7 +165,7 @@ TEST_F(SetupWindowTest, LoadFillsBothBoxesFromTheSettingsFile) {
     EXPECT_EQ(BoxText(window.CompanyNameBox()), c.companyName.value_or(""));
     EXPECT_EQ(BoxText(window.TicketCountBox()), c.ticketCount.value_or(""));
     EXPECT_TRUE(messages.Texts().isEmpty());
-    EXPECT_EQ(testing_support::ReadBytes(PathOf(draw::kSettingsFileName)), fileBefore);
+    EXPECT_EQ(test_support::ReadFileBytes(SettingsPath()), fileBefore);
   }
 }
 

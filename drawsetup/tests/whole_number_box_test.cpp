@@ -7,7 +7,7 @@
 
 #include "drawsetup/setup_window.h"
 #include "drawsetup/whole_number_box.h"
-#include "test_support.h"
+#include "test_support/program_folder.h"
 
 namespace drawsetup {
 namespace {
@@ -22,7 +22,7 @@ TEST(WholeNumberInputTest, AcceptsAWholeNumberOrItsBeginning) {
   }
 }
 
-class TicketCountBoxTest : public testing_support::ProgramFolderTest {
+class TicketCountBoxTest : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();

@@ -2,12 +2,8 @@
 // rows they store checked by the independent readers.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,42 +12,23 @@
 #include "jet/database.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
-#include "temp_program_folder.h"
+#include "test_support/files.h"
+#include "test_support/gbk.h"
+#include "test_support/program_folder.h"
+#include "test_support/readers.h"
 
 namespace platform {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempProgramFolder;
+using test_support::FixturePath;
+using test_support::Gbk;
+using test_support::ReadFileBytes;
+using test_support::RowsByMdbReader;
+using test_support::TempProgramFolder;
 
-std::string Gbk(const char* utf8) { return QStringToGbk(QString::fromUtf8(utf8)); }
 std::string InsertText(std::string_view winner) {
   return std::string(draw::kInsertWinnerPrefix) + std::string(winner) +
          std::string(draw::kInsertWinnerSuffix);
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-// The winners column as the npm package mdb-reader reads it, in UTF-8; "<null>" for null.
-std::vector<std::string> RowsByMdbReader(const std::string& path) {
-  const std::string json = RunCommand("node '" LUCKYDRAW_TEST_MDB_READER "' '" + path +
-                                      "' '\xe4\xb8\xad\xe5\xa5\x96\xe4\xbf\xa1\xe6\x81\xaf'");
-  const QJsonObject table = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
-  std::vector<std::string> rows;
-  for (const QJsonValue row : table.value("rows").toArray()) {
-    const QJsonValue value = row.toArray().at(0);
-    rows.push_back(value.isNull() ? "<null>" : value.toString().toStdString());
-  }
-  return rows;
 }
 
 // The winners column as our database operations read it, converted to UTF-8.
@@ -80,10 +57,7 @@ class DatabaseOperations : public ::testing::Test {
   // A writable copy of a fixture as the program folder's zj.mdb.
   std::string CopyFixture(const std::string& name) {
     const std::string path = folder_.File(draw::kDatabaseFileName);
-    std::filesystem::copy_file(std::string(LUCKYDRAW_TEST_FIXTURES) + "/jet4/" + name, path,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    test_support::CopyWritable(FixturePath("jet4/" + name), path);
     return path;
   }
 
@@ -149,9 +123,8 @@ TEST_F(DatabaseOperations, InsertsStoreRowsThatTheIndependentReadersRead) {
   std::sort(ours.begin(), ours.end());
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(ours, sorted);
-  const std::string exported =
-      RunCommand("mdb-export '" + path + "' '\xe4\xb8\xad\xe5\xa5\x96\xe4\xbf\xa1\xe6\x81\xaf'");
-  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 7) << exported;
+  const QByteArray exported = test_support::MdbExportOutput(path);
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 7) << exported.toStdString();
 }
 
 TEST_F(DatabaseOperations, AFileWithoutTheTableGivesNoRows) {
@@ -226,11 +199,10 @@ TEST_F(DatabaseOperations, OperationsOnObjectsThatAreNotOpenDoNothing) {
   std::filesystem::create_directory(missing);
   EXPECT_FALSE(OpenConnection(connection, missing, ""));
   std::filesystem::remove(missing);
-  testing::WriteFileBytes(missing, "not a database");
+  test_support::WriteFileBytes(missing, "not a database");
   EXPECT_FALSE(OpenConnection(connection, missing, ""));
-  std::filesystem::copy_file(
-      std::string(LUCKYDRAW_TEST_FIXTURES) + "/not-jet4/jet3-delTestV1997.mdb", missing,
-      std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(FixturePath("not-jet4/jet3-delTestV1997.mdb"), missing,
+                             std::filesystem::copy_options::overwrite_existing);
   EXPECT_FALSE(OpenConnection(connection, missing, ""));
   EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
   EXPECT_EQ(text, "untouched");

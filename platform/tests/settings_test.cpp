@@ -3,34 +3,37 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "draw/system_items.h"
 #include "platform/settings.h"
-#include "temp_program_folder.h"
+#include "test_support/files.h"
+#include "test_support/program_folder.h"
+#include "test_support/unprivileged.h"
 
 namespace platform {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempProgramFolder;
-using testing::WriteFileBytes;
+using test_support::ReadFileBytes;
+using test_support::RunAsNobody;
+using test_support::WriteFileBytes;
 using namespace std::string_literals;
 
 const std::string kCompany(draw::kCompanyNameItem);  // 公司名称
 const std::string kCount(draw::kTicketCountItem);    // 总抽奖人数
 const std::string kLog(draw::kWinnersLogItem);       // 中奖号码
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test_support::ProgramFolderTest {
  protected:
-  void SetUp() override { SetProgramFolderForTesting(folder_.path().string()); }
-  void TearDown() override { SetProgramFolderForTesting(""); }
-
   // The path as the programs build it: program folder, separator, file name.
   std::string Path() const {
     return GetProgramFolder() + std::string(kPathSeparator) + std::string(draw::kSettingsFileName);
@@ -40,8 +43,6 @@ class SettingsFile : public ::testing::Test {
     return WriteSettingsItem(Path(), item, item, value);
   }
   std::string Bytes() const { return ReadFileBytes(Path()); }
-
-  TempProgramFolder folder_;
 };
 
 TEST(ProgramFolder, IsTheExecutablesFolderWhateverTheWorkingDirectory) {
@@ -306,7 +307,7 @@ TEST_F(SettingsFile, WithoutPermissionTheWriteFailsAndTheFileStays) {
   WriteFileBytes(Path(), old);
   ::chmod(Path().c_str(), 0644);
   ::chmod(folder_.path().c_str(), 0555);  // a read-only folder
-  EXPECT_EQ(testing::RunAsNobody([&] {
+  EXPECT_EQ(RunAsNobody([&] {
               const bool readable = ReadSettingsItem(Path(), kCompany, kCompany) == "Acme";
               return readable && !Write(kCompany, "New") ? 0 : 1;
             }),
@@ -316,7 +317,7 @@ TEST_F(SettingsFile, WithoutPermissionTheWriteFailsAndTheFileStays) {
   // A file that cannot be read is never replaced: its other items would be lost.
   ::chmod(folder_.path().c_str(), 0777);
   ::chmod(Path().c_str(), 0222);
-  EXPECT_EQ(testing::RunAsNobody([&] { return Write(kCount, "10") ? 1 : 0; }), 0);
+  EXPECT_EQ(RunAsNobody([&] { return Write(kCount, "10") ? 1 : 0; }), 0);
   EXPECT_EQ(Bytes(), old);
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
 }

@@ -3,10 +3,8 @@
 // an empty log box, while the company name and the ticket count stay as they were.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +14,14 @@
 #include "drawsetup/setup_texts.h"
 #include "drawsetup/setup_window.h"
 #include "globals.h"
-#include "platform/database.h"
 #include "platform/gbk.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "start_sequence.h"
+#include "test_support/gbk.h"
+#include "test_support/program_folder.h"
+#include "test_support/winners_database.h"
 #include "window_description.h"
 
 namespace {
@@ -30,54 +30,22 @@ constexpr int kTickets = 30;
 const std::vector<std::string> kStoredWinners{"12", "7", "30"};
 constexpr std::string_view kLog = "[12][7][30]";
 
-class ResetThenDraw : public ::testing::Test {
+class ResetThenDraw : public test_support::ProgramFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    platform::SetProgramFolderForTesting(folder_.path().toStdString());
+    ProgramFolderTest::SetUp();
     platform::SetMessageBoxForTesting(
         [this](const std::string& text, int /*style*/) { messages_.push_back(text); });
-    company_ = platform::QStringToGbk(QStringLiteral("某某公司"));
+    company_ = test_support::Gbk("某某公司");
     WriteItem(draw::kCompanyNameItem, company_);
     WriteItem(draw::kTicketCountItem, std::to_string(kTickets));
     WriteItem(draw::kWinnersLogItem, kLog);
-    StoreWinners(kStoredWinners);
+    test_support::MakeWinnersDatabase(DatabasePath(), kStoredWinners);
   }
 
   void TearDown() override {
     platform::SetMessageBoxForTesting({});
-    platform::SetProgramFolderForTesting("");
-  }
-
-  std::string PathOf(std::string_view name) const {
-    return folder_.path().toStdString() + std::string(platform::kPathSeparator) + std::string(name);
-  }
-  std::string Settings() const { return PathOf(draw::kSettingsFileName); }
-  void WriteItem(std::string_view item, std::string_view value) {
-    ASSERT_TRUE(platform::WriteSettingsItem(Settings(), item, item, value));
-  }
-  std::string ReadItem(std::string_view item) const {
-    return platform::ReadSettingsItem(Settings(), item, item);
-  }
-
-  // zj.mdb: a blank winners database holding `winners`, stored as the draw program stores them.
-  void StoreWinners(const std::vector<std::string>& winners) {
-    const std::string database = PathOf(draw::kDatabaseFileName);
-    std::filesystem::copy_file(LUCKYDRAW_TEST_FIXTURES "/jet4/winners-blank-by-jackcess.mdb",
-                               database);
-    std::filesystem::permissions(database, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    platform::DatabaseConnection connection;
-    platform::Recordset records;
-    ASSERT_TRUE(platform::OpenConnection(connection, database, ""));
-    platform::AttachRecordset(records, connection);
-    for (const std::string& winner : winners) {
-      const std::string insert =
-          std::string(draw::kInsertWinnerPrefix) + winner + std::string(draw::kInsertWinnerSuffix);
-      ASSERT_TRUE(platform::OpenRecordset(records, insert, 1));
-    }
-    platform::CloseRecordset(records);
-    platform::CloseConnection(connection);
+    ProgramFolderTest::TearDown();
   }
 
   // What the draw program shows and holds right after its start-up; the program then ends.
@@ -119,7 +87,6 @@ class ResetThenDraw : public ::testing::Test {
     QTest::mouseClick(&window.ClearWinnersButton(), Qt::LeftButton);
   }
 
-  QTemporaryDir folder_;
   std::string company_;
   std::vector<std::string> messages_;
 };

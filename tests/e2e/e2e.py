@@ -8,6 +8,7 @@ Python 3 standard library only. The tests find their tools through environment v
 CMake sets (see tests/e2e/CMakeLists.txt).
 """
 
+import contextlib
 import csv
 import errno
 import io
@@ -311,6 +312,13 @@ class Program:
             time.sleep(0.05)
         return None
 
+    def expect_dialog(self, failure, timeout=10):
+        """The message box that must open now; the test fails with `failure` when none does."""
+        box = self.wait_dialog(timeout)
+        if box is None:
+            raise AssertionError(failure)
+        return box
+
     def dialogs(self):
         return [w for w in self.windows() if w != self.window]
 
@@ -497,6 +505,25 @@ def read_file(path):
         return f.read()
 
 
+# What a program folder holds besides files left behind by a failed or cut write.
+FOLDER_FILES = frozenset({"draw", "drawsetup", "ini.ini", "zj.mdb"})
+
+
+def shared_files(folder):
+    """The paths of the folder's ini.ini and zj.mdb."""
+    return os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
+
+
+def shared_file_bytes(folder):
+    """The bytes of the folder's ini.ini and zj.mdb, to see that neither changed."""
+    return tuple(read_file(path) for path in shared_files(folder))
+
+
+def leftover_files(folder):
+    """The names in the folder other than the programs and the two shared files, sorted."""
+    return sorted(set(os.listdir(folder)) - FOLDER_FILES)
+
+
 def mount(args, what, first=False):
     """Runs mount; when the first mount of a test is refused (no privilege), the test skips."""
     result = subprocess.run(["mount", *args], capture_output=True)
@@ -509,6 +536,20 @@ def mount(args, what, first=False):
 
 def unmount(path):
     subprocess.run(["umount", "-l", path], capture_output=True)
+
+
+@contextlib.contextmanager
+def mounted(session, folder, args, what):
+    """A mount over `folder` for the body of the with statement; the test skips when it is
+    refused. On the way out the programs are killed, so that nothing holds the folder, and it is
+    unmounted."""
+    mount([*args, folder], what, first=True)
+    try:
+        yield folder
+    finally:
+        for program in session.programs:
+            program.kill()
+        unmount(folder)
 
 
 def fill_disk(folder):
@@ -666,12 +707,34 @@ class SetupWindow:
     def press(self, rect):
         self.session.click(*self.centre(rect))
 
+    def press_for_message(self, rect, label, failure):
+        """Presses a button and closes the message box it opens; returns the box's pixels (see
+        dialog_pixels). The test fails with `failure` when no box opens."""
+        self.press(rect)
+        box = self.program.expect_dialog(failure)
+        pixels = dialog_pixels(self.session, box, label)
+        self.program.dismiss_dialog(box)
+        return pixels
+
     def replace_text(self, rect, text):
         self.session.click(*self.centre(rect))
         time.sleep(0.2)
         self.session.key("ctrl+a")
         self.session.type_text(text)
         time.sleep(0.2)
+
+
+def start_side_by_side(session, folder):
+    """Both programs from one folder, the settings window right of the draw window; returns the
+    draw program, its DrawWindow, the settings tool and its SetupWindow."""
+    draw = session.start(folder, "draw")
+    draw.wait_window(DRAW_SIZE)
+    window = DrawWindow(session, draw)
+    setup = session.start(folder, "drawsetup")
+    setup.wait_window()
+    session.xdo("windowmove", str(setup.window), "1500", "100")
+    time.sleep(0.5)
+    return draw, window, setup, SetupWindow(session, setup)
 
 
 def wait_for(predicate, timeout, what, interval=0.05):

@@ -9,39 +9,12 @@
 #include <variant>
 
 #include "jet/database.h"
+#include "utf8.h"
 
 namespace {
 
 constexpr std::u16string_view kTable = u"中奖信息";
 constexpr std::u16string_view kColumn = u"中奖号码";
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Command-line texts are UTF-8; the tests pass well-formed ones only.
 std::u16string FromUtf8(std::string_view text) {
@@ -104,7 +77,7 @@ int Read(const char* file) {
     if (r > 0) json += ',';
     const jet::Value& value = table->rows[r][column];
     if (const auto* text = std::get_if<std::u16string>(&value)) {
-      json += JsonString(ToUtf8(*text));
+      json += JsonString(jet::Utf8(*text));
     } else if (std::holds_alternative<std::monostate>(value)) {
       json += "null";
     } else {

@@ -33,7 +33,7 @@ def rolling(session, window, what):
 def test(session):
     folder = session.folder()
     e2e.write_folder_files(folder, {e2e.COMPANY: "延迟输入", e2e.COUNT: str(N)})
-    ini, mdb = os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
+    ini, mdb = e2e.shared_files(folder)
     program = session.start(folder, "draw")
     program.wait_window(e2e.DRAW_SIZE)
     window = e2e.DrawWindow(session, program)

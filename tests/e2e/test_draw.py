@@ -24,8 +24,7 @@ COMPANY_NAME = "幸运抽奖有限公司"
 class DrawRun:
     def __init__(self, session, folder, window, log, rows):
         self.session, self.folder, self.window = session, folder, window
-        self.ini = os.path.join(folder, "ini.ini")
-        self.mdb = os.path.join(folder, "zj.mdb")
+        self.ini, self.mdb = e2e.shared_files(folder)
         self.log, self.rows = list(log), list(rows)
 
     def pool(self):
@@ -72,17 +71,15 @@ class DrawRun:
     def refused(self, k):
         """A draw of count k with fewer than k tickets left: the pool-size message, no change."""
         session, window, program = self.session, self.window, self.window.program
-        before = (e2e.read_file(self.ini), e2e.read_file(self.mdb))
+        before = e2e.shared_file_bytes(self.folder)
         window.choose_count(k)
         session.key("F1")
-        box = program.wait_dialog()
-        if box is None:
-            raise AssertionError(f"count {k} with {len(self.pool())} left: no message box")
+        box = program.expect_dialog(f"count {k} with {len(self.pool())} left: no message box")
         session.screenshot(f"pool-message-{k}")
         program.dismiss_dialog(box)
         window.point_at_window()
         time.sleep(0.5)
-        if before != (e2e.read_file(self.ini), e2e.read_file(self.mdb)):
+        if before != e2e.shared_file_bytes(self.folder):
             raise AssertionError("a refused draw changed the files")
 
 
@@ -121,10 +118,10 @@ def test(session):
     run.refused(1)
 
     # F2 while idle: nothing is opened or written.
-    stamps = [os.stat(os.path.join(folder, f)).st_mtime_ns for f in ("ini.ini", "zj.mdb")]
+    stamps = [os.stat(path).st_mtime_ns for path in e2e.shared_files(folder)]
     session.key("F2")
     time.sleep(1.0)
-    if stamps != [os.stat(os.path.join(folder, f)).st_mtime_ns for f in ("ini.ini", "zj.mdb")]:
+    if stamps != [os.stat(path).st_mtime_ns for path in e2e.shared_files(folder)]:
         raise AssertionError("F2 while idle wrote a file")
 
     code = program.close()

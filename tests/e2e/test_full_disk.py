@@ -24,21 +24,17 @@ def test(session):
     os.mkdir(folder)
     size = sum(os.path.getsize(e2e.env_path(p)) for p in ("E2E_DRAW", "E2E_DRAWSETUP"))
     size += os.path.getsize(e2e.env_path("E2E_BLANK_DATABASE")) + (1 << 20)
-    e2e.mount(["-t", "tmpfs", "-o", f"size={(size + 4095) // 4096 * 4}k", "tmpfs", folder],
-              "mount a tmpfs", first=True)
-    try:
+    with e2e.mounted(session, folder,
+                     ["-t", "tmpfs", "-o", f"size={(size + 4095) // 4096 * 4}k", "tmpfs"],
+                     "mount a tmpfs"):
         run(session, folder)
-    finally:
-        for program in session.programs:
-            program.kill()
-        e2e.unmount(folder)
 
 
 def run(session, folder):
     session.folder(path=folder)
     e2e.write_folder_files(folder, {e2e.COMPANY: "满盘公司", e2e.COUNT: str(N), e2e.LOG: "[5]"},
                            rows=["5"])
-    ini, mdb = os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
+    mdb = e2e.shared_files(folder)[1]
 
     draw = session.start(folder, "draw")
     draw.wait_window(e2e.DRAW_SIZE)
@@ -48,16 +44,14 @@ def run(session, folder):
     # A stop on the full disk.
     window.choose_count(2)
     filler = e2e.fill_disk(folder)
-    before = (e2e.read_file(ini), e2e.read_file(mdb))
+    before = e2e.shared_file_bytes(folder)
     session.key("F1")
     window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
-    box = draw.wait_dialog(timeout=20)
-    if box is None:
-        raise AssertionError("a stop whose rows could not be stored showed no message")
+    box = draw.expect_dialog("a stop whose rows could not be stored showed no message", timeout=20)
     session.screenshot("stop-on-full-disk")
     time.sleep(0.5)
-    if before != (e2e.read_file(ini), e2e.read_file(mdb)):
+    if before != e2e.shared_file_bytes(folder):
         raise AssertionError("a stop on the full disk changed a file")
     draw.dismiss_dialog(box)
     window.point_at_window()
@@ -91,15 +85,11 @@ def run(session, folder):
     for attempt in ("full", "space"):
         if attempt == "full":
             filler = e2e.fill_disk(folder)
-        before = (e2e.read_file(ini), e2e.read_file(mdb))
+        before = e2e.shared_file_bytes(folder)
         for button, name in ((e2e.SETUP_SAVE, "save"), (e2e.SETUP_CLEAR, "reset")):
-            tool.press(button)
-            box = setup.wait_dialog()
-            if box is None:
-                raise AssertionError(f"{name} on {attempt}: no message box")
-            messages[(name, attempt)] = e2e.dialog_pixels(session, box, f"{name}-{attempt}")
-            setup.dismiss_dialog(box)
-        after = (e2e.read_file(ini), e2e.read_file(mdb))
+            messages[(name, attempt)] = tool.press_for_message(
+                button, f"{name}-{attempt}", f"{name} on {attempt}: no message box")
+        after = e2e.shared_file_bytes(folder)
         if attempt == "full":
             if after != before:
                 raise AssertionError("a save or reset on the full disk changed a file")
@@ -112,7 +102,7 @@ def run(session, folder):
     for name in ("save", "reset"):
         if messages[(name, "full")] == messages[(name, "space")]:
             raise AssertionError(f"the {name} on the full disk showed its success message")
-    leftovers = sorted(set(os.listdir(folder)) - {"draw", "drawsetup", "ini.ini", "zj.mdb"})
+    leftovers = e2e.leftover_files(folder)
     if leftovers:
         raise AssertionError(f"failed writes left files behind: {leftovers}")
     print("save and reset on a full disk: failure messages, files kept")

@@ -91,7 +91,7 @@ def check_after_kill(folder, k, before_rows, before_ini, totals):
         if sorted(new_log[len(old_log):]) != sorted(added):
             raise AssertionError(f"the log lists {new_log[len(old_log):]}, stored {added}")
         totals.add(stops_completed=1)
-    leftovers = names - {"draw", "drawsetup", "ini.ini", "zj.mdb"} - set(journal)
+    leftovers = names - e2e.FOLDER_FILES - set(journal)
     with totals.lock:
         totals.leftovers.update((folder, name) for name in leftovers)
     return rows, data

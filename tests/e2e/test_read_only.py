@@ -24,40 +24,23 @@ def test(session):
     folder = os.path.join(session.root, "folder")
     os.mkdir(real)
     os.mkdir(folder)
-    e2e.mount(["--bind", real, folder], "bind-mount a folder", first=True)
-    try:
+    with e2e.mounted(session, folder, ["--bind", real], "bind-mount a folder"):
         run(session, folder)
-    finally:
-        for program in session.programs:
-            program.kill()
-        e2e.unmount(folder)
 
 
 def run(session, folder):
     session.folder(path=folder)
     e2e.write_folder_files(folder, {e2e.COMPANY: "只读公司", e2e.COUNT: str(N), e2e.LOG: "[5]"},
                            rows=["5"])
-    ini, mdb = os.path.join(folder, "ini.ini"), os.path.join(folder, "zj.mdb")
-
-    draw = session.start(folder, "draw")
-    draw.wait_window(e2e.DRAW_SIZE)
-    window = e2e.DrawWindow(session, draw)
-    setup = session.start(folder, "drawsetup")
-    setup.wait_window()
-    session.xdo("windowmove", str(setup.window), "1500", "100")
-    time.sleep(0.5)
-    tool = e2e.SetupWindow(session, setup)
+    ini, mdb = e2e.shared_files(folder)
+    draw, window, setup, tool = e2e.start_side_by_side(session, folder)
 
     # The success messages first, on a copy of the files, to tell the failures apart.
     success = {}
-    saved = (e2e.read_file(ini), e2e.read_file(mdb))
+    saved = e2e.shared_file_bytes(folder)
     for button, name in ((e2e.SETUP_SAVE, "save"), (e2e.SETUP_CLEAR, "reset")):
-        tool.press(button)
-        box = setup.wait_dialog()
-        if box is None:
-            raise AssertionError(f"{name} in a writable folder: no message box")
-        success[name] = e2e.dialog_pixels(session, box, f"{name}-writable")
-        setup.dismiss_dialog(box)
+        success[name] = tool.press_for_message(button, f"{name}-writable",
+                                               f"{name} in a writable folder: no message box")
     with open(ini, "wb") as f:
         f.write(saved[0])
     with open(mdb, "wb") as f:
@@ -69,7 +52,7 @@ def run(session, folder):
         raise AssertionError("the read-only folder takes writes")
     except OSError:
         pass
-    before = (e2e.read_file(ini), e2e.read_file(mdb))
+    before = e2e.shared_file_bytes(folder)
 
     # A stop in the read-only folder.
     x, y, w, h = e2e.LOG_BOX
@@ -78,15 +61,13 @@ def run(session, folder):
     session.key("F1")
     window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
-    box = draw.wait_dialog(timeout=20)
-    if box is None:
-        raise AssertionError("a stop in a read-only folder showed no message")
+    box = draw.expect_dialog("a stop in a read-only folder showed no message", timeout=20)
     session.screenshot("stop-read-only")
     draw.dismiss_dialog(box)
     window.point_at_window()
     time.sleep(0.3)
     window.wait_labels(2, "stop, read-only", "after-stop-read-only")
-    if before != (e2e.read_file(ini), e2e.read_file(mdb)):
+    if before != e2e.shared_file_bytes(folder):
         raise AssertionError("the stop changed a file of the read-only folder")
     if e2e.rows_all_readers(mdb, ("mdb-export", "mdb-reader")) != ["5"]:
         raise AssertionError("rows changed in the read-only folder")
@@ -94,15 +75,11 @@ def run(session, folder):
     # The save and the reset in the read-only folder.
     tool.replace_text(e2e.SETUP_NAME_BOX, "新名字")
     for button, name in ((e2e.SETUP_SAVE, "save"), (e2e.SETUP_CLEAR, "reset")):
-        tool.press(button)
-        box = setup.wait_dialog()
-        if box is None:
-            raise AssertionError(f"{name} in a read-only folder: no message box")
-        failure = e2e.dialog_pixels(session, box, f"{name}-read-only")
-        setup.dismiss_dialog(box)
+        failure = tool.press_for_message(button, f"{name}-read-only",
+                                         f"{name} in a read-only folder: no message box")
         if failure == success[name]:
             raise AssertionError(f"the {name} in a read-only folder showed its success message")
-    if before != (e2e.read_file(ini), e2e.read_file(mdb)):
+    if before != e2e.shared_file_bytes(folder):
         raise AssertionError("the save or the reset changed a file of the read-only folder")
     print("stop, save and reset in a read-only folder: messages shown, files kept")
 

@@ -10,7 +10,6 @@ winners log item is cleared while the other items stay.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
@@ -24,8 +23,7 @@ def test(session):
     stored = os.path.join(env_fixtures(), "winners-4rows-by-jackcess.mdb")
     e2e.write_folder_files(folder, {e2e.COMPANY: OLD_NAME, e2e.COUNT: "100", e2e.LOG: "[3][7]"},
                            database=stored)
-    ini = os.path.join(folder, "ini.ini")
-    mdb = os.path.join(folder, "zj.mdb")
+    ini, mdb = e2e.shared_files(folder)
     program = session.start(folder, "drawsetup")
     program.wait_window()
     window = e2e.SetupWindow(session, program)
@@ -34,12 +32,7 @@ def test(session):
     window.replace_text(e2e.SETUP_NAME_BOX, NEW_NAME)
     window.replace_text(e2e.SETUP_COUNT_BOX, "25x0")
     session.screenshot("typed")
-    window.press(e2e.SETUP_SAVE)
-    box = program.wait_dialog()
-    if box is None:
-        raise AssertionError("no message box after 保存")
-    session.screenshot("saved-message")
-    program.dismiss_dialog(box)
+    window.press_for_message(e2e.SETUP_SAVE, "saved-message", "no message box after 保存")
 
     data = e2e.read_file(ini)
     expected = {e2e.COMPANY: NEW_NAME.encode("gbk"), e2e.COUNT: b"250", e2e.LOG: b"[3][7]"}
@@ -51,12 +44,7 @@ def test(session):
 
     if len(e2e.rows_all_readers(mdb)) != 4:
         raise AssertionError("the stored winners are not in the prepared database")
-    window.press(e2e.SETUP_CLEAR)
-    box = program.wait_dialog()
-    if box is None:
-        raise AssertionError("no message box after 清空中奖信息")
-    session.screenshot("reset-message")
-    program.dismiss_dialog(box)
+    window.press_for_message(e2e.SETUP_CLEAR, "reset-message", "no message box after 清空中奖信息")
 
     if e2e.read_file(mdb) != e2e.read_file(e2e.env_path("E2E_BLANK_DATABASE")):
         raise AssertionError("after the reset zj.mdb is not the blank winners database")
@@ -69,7 +57,7 @@ def test(session):
     for name in (e2e.COMPANY, e2e.COUNT):
         if e2e.ini_item(data, name) != expected[name]:
             raise AssertionError(f"the reset changed item {name}: {data!r}")
-    leftovers = sorted(set(os.listdir(folder)) - {"draw", "drawsetup", "ini.ini", "zj.mdb"})
+    leftovers = e2e.leftover_files(folder)
     if leftovers:
         raise AssertionError(f"files left in the program folder: {leftovers}")
     print(f"reset: {data!r}")

@@ -11,7 +11,6 @@
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
@@ -23,19 +22,10 @@ def test(session):
     folder = session.folder()
     e2e.write_folder_files(folder, {e2e.COMPANY: "共用文件夹", e2e.COUNT: str(N), e2e.LOG: "[11]"},
                            rows=["11"])
-    ini = os.path.join(folder, "ini.ini")
-    mdb = os.path.join(folder, "zj.mdb")
+    ini, mdb = e2e.shared_files(folder)
     blank = e2e.read_file(e2e.env_path("E2E_BLANK_DATABASE"))
 
-    draw = session.start(folder, "draw")
-    draw.wait_window(e2e.DRAW_SIZE)
-    window = e2e.DrawWindow(session, draw)
-    setup = session.start(folder, "drawsetup")
-    setup.wait_window()
-    # Side by side: the settings window right of the draw window.
-    session.xdo("windowmove", str(setup.window), "1500", "100")
-    time.sleep(0.5)
-    tool = e2e.SetupWindow(session, setup)
+    draw, window, setup, tool = e2e.start_side_by_side(session, folder)
 
     def reactivate_draw():
         # A click into the log box makes the draw window active without starting a draw.
@@ -61,9 +51,7 @@ def test(session):
     session.key("F2")
     window.wait_stop_begun()
     tool.press(e2e.SETUP_CLEAR)
-    box = setup.wait_dialog()
-    if box is None:
-        raise AssertionError("no message box after the reset during a stop")
+    box = setup.expect_dialog("no message box after the reset during a stop")
     session.screenshot("reset-during-stop")
     # The stop writes the log at its very end: still the old log, so the reset met the stop.
     if e2e.ini_item(e2e.read_file(ini), e2e.LOG) != e2e.log_text(log).encode():
@@ -84,10 +72,7 @@ def test(session):
     session.key("F1")
     window.wait_labels(5, "rolling", "third-rolling")
     tool.press(e2e.SETUP_CLEAR)
-    box = setup.wait_dialog()
-    if box is None:
-        raise AssertionError("no message box after the reset while rolling")
-    setup.dismiss_dialog(box)
+    setup.dismiss_dialog(setup.expect_dialog("no message box after the reset while rolling"))
     if e2e.read_file(mdb) != blank:
         raise AssertionError("the reset while rolling did not write the blank database")
     if e2e.ini_item(e2e.read_file(ini), e2e.LOG) not in (None, b""):

@@ -10,20 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "test_support/key_press_counter.h"
+
 namespace platform {
 namespace {
 
-// Counts the key presses that reach a control.
-class KeyPressCounter : public QObject {
- public:
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++presses;
-    return false;
-  }
-};
+using test_support::KeyPressCounter;
 
 struct HotKeyWindow {
   HotKeyWindow() {
