@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct PoolCase {
   Texts removals;
   Texts members;
 };
+
+// Names the case in test listings and failures, instead of its raw bytes.
+void PrintTo(const PoolCase& c, std::ostream* out) { *out << c.what << " (N = " << c.n << ")"; }
 
 class PoolCases : public testing::TestWithParam<PoolCase> {};
 
