@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "draw/system_items.h"
 #include "platform/settings.h"
@@ -342,6 +345,81 @@ TEST_F(SettingsFile, WritesOfTwoProcessesAtOnceKeepBothItems) {
   EXPECT_EQ(Read(kCompany), std::to_string(kWrites));
   EXPECT_EQ(Read(kLog), std::to_string(kWrites));
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
+}
+
+// A writer killed between creating its temporary file and renaming it leaves that file behind;
+// the next write removes it while it holds the folder's lock, and nothing else.
+TEST_F(SettingsFile, AWriteRemovesTheTemporaryFilesOfKilledWritesOfTheSameFile) {
+  const std::string stale[] = {".ini.ini.0123456789ab.tmp", ".ini.ini.fedcba987654.tmp"};
+  // Names that are not a temporary name of ini.ini, or not a regular file.
+  const std::string kept[] = {
+      ".ini.ini.0123456789AB.tmp",       // upper case: never made
+      ".ini.ini.0123456789a.tmp",        // one digit short
+      ".ini.ini.0123456789abc.tmp",      // one digit more
+      ".ini.ini.0123456789ag.tmp",       // not hexadecimal
+      ".ini.ini.0123456789ab.tmp.keep",  // longer
+      ".ini.ini.0123456789ab",           // no end
+      "ini.ini.0123456789ab.tmp",        // no leading dot
+      ".ini.ini..0123456789ab.tmp",      // another separator
+      ".other.ini.0123456789ab.tmp",     // another file's
+      ".zj.mdb.0123456789ab.tmp",        // the database's
+  };
+  for (const std::string& name : stale) WriteFileBytes(folder_.File(name), "half a file");
+  for (const std::string& name : kept) WriteFileBytes(folder_.File(name), "someone's");
+  const std::string folderOfThatName = ".ini.ini.00000000000a.tmp";
+  const std::string linkOfThatName = ".ini.ini.00000000000b.tmp";
+  std::filesystem::create_directory(folder_.File(folderOfThatName));
+  std::filesystem::create_symlink(kept[0], folder_.File(linkOfThatName));
+
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.push_back(folderOfThatName);
+  expected.push_back(linkOfThatName);
+  expected.push_back("ini.ini");
+  std::sort(expected.begin(), expected.end());
+  std::string listing;
+  for (const std::string& name : expected) listing += name + ";";
+
+  ASSERT_TRUE(Write(kCompany, "Acme"));
+  EXPECT_EQ(folder_.Listing(), listing);
+  EXPECT_EQ(Read(kCompany), "Acme");
+  // A write of another file in the folder removes only that file's own.
+  const std::string other = folder_.File("other.ini");
+  ASSERT_TRUE(WriteSettingsItem(other, "a", "k", "v"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File(".other.ini.0123456789ab.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(folder_.File(".zj.mdb.0123456789ab.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(folder_.File(kept[0])));
+}
+
+TEST_F(SettingsFile, TheTemporaryFileOfAWriterKilledMidwayGoesWithTheNextWrite) {
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".ini.ini.") && name.ends_with(".tmp")) names.push_back(name);
+    }
+    return names;
+  };
+  // A large value keeps each write busy long enough to be killed inside it.
+  const std::string value(8u << 20, '7');
+  for (int attempt = 0; attempt < 50 && temporaries().empty(); ++attempt) {
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      for (;;) Write(kLog, value);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (temporaries().empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+  }
+  const std::vector<std::string> left = temporaries();
+  ASSERT_EQ(left.size(), 1u) << "no write was killed between its temporary file and the rename";
+  EXPECT_EQ(left[0].size(), std::string(".ini.ini.0123456789ab.tmp").size()) << left[0];
+
+  ASSERT_TRUE(Write(kCompany, "Acme"));
+  EXPECT_EQ(folder_.Listing(), "ini.ini;");
+  EXPECT_EQ(Read(kCompany), "Acme");
 }
 
 TEST_F(SettingsFile, TheFileIsReplacedWholeAndKeepsItsPermissions) {

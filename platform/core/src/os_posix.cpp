@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/os.h"
@@ -55,9 +57,17 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Temporary names beside a target "name": ".name." + kRandomDigits lowercase hex digits + ".tmp".
+constexpr std::size_t kRandomDigits = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string TemporaryNameStart(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".";
+}
+
 // A fresh name beside the target, so that the final rename stays within one file system.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
-  std::array<std::uint8_t, 6> random{};
+  std::array<std::uint8_t, kRandomDigits / 2> random{};
   RandomBytes(random);
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string suffix;
@@ -66,8 +76,20 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
     suffix += kDigits[byte & 0x0f];
   }
   std::filesystem::path name = target;
-  name.replace_filename("." + target.filename().string() + "." + suffix + ".tmp");
+  name.replace_filename(TemporaryNameStart(target) + suffix + std::string(kTemporaryEnd));
   return name;
+}
+
+// Whether `name` is one that TemporaryNameBeside(target) can give.
+bool IsTemporaryNameOf(std::string_view name, const std::filesystem::path& target) {
+  const std::string start = TemporaryNameStart(target);
+  if (name.size() != start.size() + kRandomDigits + kTemporaryEnd.size() ||
+      !name.starts_with(start) || !name.ends_with(kTemporaryEnd)) {
+    return false;
+  }
+  const std::string_view digits = name.substr(start.size(), kRandomDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace
@@ -127,6 +149,22 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const 
     ::close(folderFd);
   }
   return true;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::directory_entry& entry = *entries;
+    std::error_code ignored;
+    // A link or a folder of that name is none of ours.
+    if (IsTemporaryNameOf(entry.path().filename().string(), target) &&
+        entry.symlink_status(ignored).type() == std::filesystem::file_type::regular) {
+      ::unlink(entry.path().c_str());
+    }
+  }
 }
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {

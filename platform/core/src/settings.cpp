@@ -58,6 +58,9 @@ bool WriteSettingsItem(const std::string& path, std::string_view section, std::s
   if (!profile::IsWritableSectionName(section) || !profile::IsWritableKeyName(key)) return false;
   // Another program may update another item of the same file at the same moment.
   const os::FolderLock lock(std::filesystem::path(path).parent_path());
+  // A writer killed between creating its temporary file and renaming it leaves that file behind.
+  // Under the lock no other writer is in the middle of its own, so every such file is stale.
+  if (lock.Held()) os::RemoveStaleTemporaries(path);
   std::string content;
   // A file that exists but cannot be read is never replaced: its other items would be lost.
   if (ReadWholeFile(path, content) == FileState::kUnreadable) return false;

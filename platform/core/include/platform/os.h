@@ -17,6 +17,14 @@ std::filesystem::path ExecutableFolder();
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                            std::string* error = nullptr);
 
+// Removes the temporary files that ReplaceFileAtomically left beside `target` when it was cut off
+// (the process killed, the power lost) between creating one and renaming it: the regular files
+// whose names have exactly the form of its temporary names for this target, and nothing else.
+// Only for a caller that holds a FolderLock on the target's folder which every writer of the
+// target takes, so that no other writer is still writing one of them. What cannot be listed or
+// removed stays.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // An exclusive lock on a folder, held while the object lives, so that read-modify-replace updates
 // of a file in it by several processes follow one another instead of undoing each other. Waits
 // for a holder to finish; holds nothing when the folder cannot be opened.
@@ -26,6 +34,9 @@ class FolderLock {
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
+
+  // Whether the lock is held (false when the folder could not be opened or locked).
+  bool Held() const { return handle_ >= 0; }
 
  private:
   int handle_ = -1;
