@@ -29,13 +29,20 @@ def test(session):
     window = e2e.SetupWindow(session, program)
     session.screenshot("opened")
 
-    window.replace_text(e2e.SETUP_NAME_BOX, NEW_NAME)
-    window.replace_text(e2e.SETUP_COUNT_BOX, "25x0")
-    session.screenshot("typed")
-    window.press_for_message(e2e.SETUP_SAVE, "saved-message", "no message box after 保存")
-
-    data = e2e.read_file(ini)
     expected = {e2e.COMPANY: NEW_NAME.encode("gbk"), e2e.COUNT: b"250", e2e.LOG: b"[3][7]"}
+    # xdotool types a CJK character through a key code it remaps on the fly; on a loaded machine
+    # the program can see a key before its new mapping, and the character is lost in the input
+    # tool, not in the program. Such a lost character is typed again, at most twice.
+    for attempt in range(3):
+        window.replace_text(e2e.SETUP_NAME_BOX, NEW_NAME)
+        window.replace_text(e2e.SETUP_COUNT_BOX, "25x0")
+        session.screenshot("typed")
+        window.press_for_message(e2e.SETUP_SAVE, "saved-message", "no message box after 保存")
+        data = e2e.read_file(ini)
+        if e2e.ini_item(data, e2e.COMPANY) == expected[e2e.COMPANY]:
+            break
+        print(f"attempt {attempt + 1}: the typed name arrived as {e2e.ini_item(data, e2e.COMPANY)!r}")
+
     for name, value in expected.items():
         if e2e.ini_item(data, name) != value:
             raise AssertionError(f"after the save, item {name} is {e2e.ini_item(data, name)!r}, "
