@@ -1,9 +1,6 @@
-#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "draw/system_items.h"
 #include "drawsetup/blank_winners_database.h"
@@ -21,9 +18,8 @@ void OnClearWinnersClicked() {
   // Removing the old file and writing the blank one are a single atomic replacement, so that no
   // outcome leaves zj.mdb missing or half written: it counts as both file steps at once. It fails,
   // leaving the old file as it was, while a connection (the draw program's) holds the file open.
-  const std::span<const std::uint8_t> blank = BlankWinnersDatabase();
-  const jet::Status replaced = jet::ReplaceDatabaseFile(
-      std::filesystem::path(DatabasePath()), std::vector<std::uint8_t>(blank.begin(), blank.end()));
+  const jet::Status replaced =
+      jet::ReplaceDatabaseFile(std::filesystem::path(DatabasePath()), BlankWinnersDatabase());
   if (replaced.ok()) successes += 2;
 
   if (successes == 2) {

@@ -8,7 +8,7 @@
 namespace jet {
 namespace {
 
-Status WriteNewFile(os::File& file, const std::vector<std::uint8_t>& bytes) {
+Status WriteNewFile(os::File& file, std::span<const std::uint8_t> bytes) {
   if (Status s = os::WriteAt(file, 0, bytes); !s) return s;
   return os::Flush(file);
 }
@@ -63,8 +63,7 @@ Status ReplaceLocked(const std::filesystem::path& path, const std::filesystem::p
 
 }  // namespace
 
-Status ReplaceDatabaseFile(const std::filesystem::path& path,
-                           const std::vector<std::uint8_t>& bytes) {
+Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::filesystem::path temporary;
   Result<os::File> file = os::CreateUniqueBeside(path, temporary);
   if (!file) return file.status();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -94,7 +95,6 @@ namespace jet {
 // Replaces the database file at `path` with `bytes` atomically (temporary file, flush, rename)
 // while holding the file's lock; fails, leaving the old file untouched, when a connection of
 // any process holds the file open.
-Status ReplaceDatabaseFile(const std::filesystem::path& path,
-                           const std::vector<std::uint8_t>& bytes);
+Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace jet
