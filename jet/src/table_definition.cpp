@@ -46,6 +46,8 @@ Result<std::vector<std::uint8_t>> ReadStream(const PageStore& store, std::uint32
                   page.end());
     number = LoadU32(page.data() + 4);
   }
+  // Page 0 is the database header: a catalog entry pointing there names no definition.
+  if (stream.empty()) return Damaged(first_page, "no definition page");
   const std::uint32_t declared = LoadU32(stream.data() + kTdefLengthOffset);
   if (declared < kTableHeaderEnd) return Damaged(first_page, "too short");
   if (declared < stream.size()) stream.resize(declared);

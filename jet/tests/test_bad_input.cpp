@@ -118,7 +118,8 @@ TEST(BadInput, APasswordOpensOnlyWithThatPassword) {
 // append, changing nothing, when the damage is in what an append works on (the definition, the
 // maps, the page's offset table; the bytes inside a row are not).
 TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
-  // winners-4rows: tdef page 24, maps on page 25, bitmap page 27, data page 26.
+  // winners-4rows: tdef page 24, maps on page 25, bitmap page 27, data page 26; the catalog row
+  // of the table is at 0x922 on page 14, its Id (the tdef page) two bytes in.
   const struct {
     const char* what;
     std::size_t offset;
@@ -126,6 +127,7 @@ TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
     bool append_refused = true;
   } cases[] = {
       {"tdef page no tdef", 24 * kPageSize, {0x01}},
+      {"catalog naming the header page as the tdef", 14 * kPageSize + 0x922 + 2, {0, 0, 0, 0}},
       {"column count past the page", 24 * kPageSize + 45, {0xFF, 0xFF}},
       {"owned map pointing past the end", 24 * kPageSize + 55, {0x00, 0xFF, 0xFF, 0x00}},
       {"owned map of an unknown type", 25 * kPageSize + 0xFBB, {0x07}},
