@@ -32,18 +32,17 @@ def on_red_to_white(r, g, b):
     return r >= 240 and abs(g - b) <= 12
 
 
-def item_bands(image, popup):
+def item_bands(popup):
     """The list's inside (its one-pixel frame taken off) cut into one band of rows per item."""
     x, y, w, h = popup
     inside = (x + 1, y + 1, w - 2, h - 2)
-    step = inside[3] / ITEMS
-    return [(inside[0], inside[1] + round(i * step), inside[2], round((i + 1) * step) - round(i * step))
-            for i in range(ITEMS)]
+    tops = [inside[1] + round(i * inside[3] / ITEMS) for i in range(ITEMS + 1)]
+    return [(inside[0], tops[i], inside[2], tops[i + 1] - tops[i]) for i in range(ITEMS)]
 
 
 def check_list(image, popup, marked):
     """Every item is white text on the box's red, except item `marked` (0-based): red on white."""
-    for i, band in enumerate(item_bands(image, popup)):
+    for i, band in enumerate(item_bands(popup)):
         # The band's rows one pixel in from each end, clear of a neighbour's edge.
         x, y, w, h = band
         rect = (x, y + 1, w, h - 2)
@@ -99,7 +98,7 @@ def test(session):
 
     # The list opens with the current item "1" under the pointer.
     wait_list(session, popup, 0, "list-opened")
-    bands = item_bands(None, popup)
+    bands = item_bands(popup)
     x, y, w, h = bands[3]
     session.move(x + w // 2, y + h // 2)
     wait_list(session, popup, 3, "list-pointer-on-4")
