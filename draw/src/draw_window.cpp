@@ -12,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/gbk.h"
 #include "platform/hot_key.h"
+#include "platform/program_icon.h"
 #include "platform/timer.h"
 #include "platform/transparent_label.h"
 #include "window_description.h"
@@ -47,6 +48,7 @@ void BuildControls(DrawWindow& window) {
   window.setGeometry(description.left, description.top, description.width, description.height);
   window.setFixedSize(description.width, description.height);
   window.background_ = QPixmap(QString::fromStdString(description.backgroundPicture));
+  platform::ShowProgramIcon(window);
 
   int numberLabel = 0;
   int timer = 0;

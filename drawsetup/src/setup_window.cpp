@@ -19,6 +19,7 @@
 #include "drawsetup/whole_number_box.h"
 #include "platform/font.h"
 #include "platform/gbk.h"
+#include "platform/program_icon.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "platform/web_address.h"
@@ -138,6 +139,7 @@ void SetBoxText(QPlainTextEdit& box, const std::string& gbkText) {
 
 SetupWindow::SetupWindow() {
   setWindowTitle(platform::GbkToQString(kWindowTitle));
+  platform::ShowProgramIcon(*this);
 
   QMenu* aboutMenu = menuBar()->addMenu(platform::GbkToQString(kAboutMenu));
   QAction* website = aboutMenu->addAction(platform::GbkToQString(kWebsiteMenuItem));
