@@ -77,8 +77,8 @@ Result<std::uint32_t> PermissionsOf(const File& file);
 
 // An exclusive lock on a folder, held while the object lives, so that the writers of files in it
 // that take it follow one another. Waits for a holder to finish; holds nothing when the folder
-// cannot be opened or locked. Within one process a second lock of the same folder waits for the
-// first to go.
+// cannot be opened or locked. A second lock of the same folder waits even within one process, so
+// they never nest.
 class FolderLock {
  public:
   explicit FolderLock(const std::filesystem::path& folder);
