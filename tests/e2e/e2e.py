@@ -792,5 +792,50 @@ def main(test, name):
     return 0
 
 
+# ---------------------------------------------------------------------------------------------
+# Shared files of other kinds, and message boxes compared with each other
+
+
+def remove_any(path):
+    """Removes whatever stands at `path`: a folder with its content, a file, a link, a FIFO."""
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
+def put_fifo(path):
+    """A FIFO in place of whatever stands at `path`."""
+    remove_any(path)
+    os.mkfifo(path)
+
+
+def stable_dialog_pixels(session, wid, label, timeout=10):
+    """dialog_pixels of a message box once two screenshots in a row agree, so that the box is
+    wholly painted and two boxes of one text compare equal."""
+    x, y, w, h = session.geometry(wid)
+    previous = None
+    deadline = time.monotonic() + timeout
+    while True:
+        image = session.screenshot()
+        current = ((w, h), b"".join(image.region(x, y, w, h)))
+        if current == previous or time.monotonic() > deadline:
+            session.save(image, label)
+            return current
+        previous = current
+        time.sleep(0.2)
+
+
+def press_for_stable_message(tool, rect, label, failure):
+    """Presses a button of a SetupWindow and closes the message box it opens; returns the box's
+    pixels once painted (see stable_dialog_pixels). The test fails with `failure` when no box
+    opens."""
+    tool.press(rect)
+    box = tool.program.expect_dialog(failure)
+    pixels = stable_dialog_pixels(tool.session, box, label)
+    tool.program.dismiss_dialog(box)
+    return pixels
+
+
 if __name__ == "__main__":
     sys.exit("e2e.py is a library; run one of the test_*.py scripts")

@@ -94,7 +94,11 @@ namespace jet {
 
 // Replaces the database file at `path` with `bytes` atomically (temporary file, flush, rename)
 // while holding the file's lock; fails, leaving the old file untouched, when a connection of
-// any process holds the file open.
+// any process holds the file open (kInUse), when the file or its folder may not be written
+// (kReadOnly), when the volume is full (kNoSpace) and when something other than a regular file
+// stands at the path (kUnsupported). A symbolic link at the path is followed: the file it names
+// is replaced and keeps its permission bits, and the link stays. The temporary files of earlier
+// replaces that were killed before their rename go first.
 Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace jet

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,14 +13,29 @@ namespace platform::os {
 // The folder of the running executable.
 std::filesystem::path ExecutableFolder();
 
+// What a read of a whole file found.
+enum class FileRead { kAbsent, kRead, kUnreadable };
+
+// Reads the whole file at `path` into `content`. Only a regular file is read: anything else (a
+// folder, a FIFO, a device) is kUnreadable, found without waiting for a FIFO's other end.
+FileRead ReadRegularFile(const std::filesystem::path& path, std::string& content);
+
+// The file that `path` names once its symbolic links are followed, a bounded number of them; the
+// last name need not exist. Nullopt when the chain does not end or a link cannot be read.
+std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
+
 // Writes `bytes` to a temporary file beside `target`, flushes it to disk, and renames it over
-// `target`. On failure `target` is untouched and `error` tells why.
+// `target`. A symbolic link at `target` is followed: the file it names is replaced, in its own
+// folder, and the link stays. The replacement keeps the permission bits of the file it replaces.
+// A file that the user may not write, or that is not a regular file, is not replaced. On failure
+// `target` is untouched and `error` tells why.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                            std::string* error = nullptr);
 
-// Removes the temporary files that ReplaceFileAtomically left beside `target` when it was cut off
-// (the process killed, the power lost) between creating one and renaming it: the regular files
-// whose names have exactly the form of its temporary names for this target, and nothing else.
+// Removes the temporary files that ReplaceFileAtomically left beside `target` (the file itself,
+// its links followed) when it was cut off (the process killed, the power lost) between creating
+// one and renaming it: the regular files whose names have exactly the form of its temporary names
+// for this target, and nothing else.
 // Only for a caller that holds a FolderLock on the target's folder which every writer of the
 // target takes, so that no other writer is still writing one of them. What cannot be listed or
 // removed stays.
