@@ -15,12 +15,30 @@
 namespace jet::os {
 namespace {
 
-std::string Describe(const std::string& what, const std::filesystem::path& path, int error) {
-  return what + " " + path.string() + ": " + std::strerror(error);
+// The kind of failure an errno stands for, so that callers can tell a full volume or a
+// read-only file from other I/O errors.
+ErrorCode CodeOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return ErrorCode::kNoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ErrorCode::kReadOnly;
+    case ENOENT:
+      return ErrorCode::kNotFound;
+    default:
+      return ErrorCode::kIo;
+  }
 }
 
-std::string Describe(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
+Error Describe(const std::string& what, const std::filesystem::path& path, int error) {
+  return Error{what + " " + path.string() + ": " + std::strerror(error), CodeOf(error)};
+}
+
+Error Describe(const std::string& what, int error) {
+  return Error{what + ": " + std::strerror(error), CodeOf(error)};
 }
 
 // The test hook's state. Steps are counted always (cheaply); cuts only when a test asks.
@@ -181,7 +199,7 @@ Status LockExclusive(const File& file, std::chrono::milliseconds wait, bool& bus
     if (errno != EWOULDBLOCK) return Error{Describe("cannot lock the database file", errno)};
     if (Clock::now() >= deadline) {
       busy = true;
-      return Error{"database in use"};
+      return Error{"database in use", ErrorCode::kInUse};
     }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(20000));
