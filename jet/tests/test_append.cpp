@@ -232,16 +232,34 @@ TEST(Append, RefusedAppendsSayWhyAndLeaveTheFileAsItWas) {
     std::u16string table;
     std::vector<ColumnText> values;
     const char* words;
+    ErrorCode code;
   } cases[] = {
-      {"compIndexTestV2000.mdb", u"Table1", {{u"RS_AGENTE", u"x"}}, "has indexes"},
-      {"winners-blank-by-jackcess.mdb", u"中奖信息", {{u"nope", u"x"}}, "no column"},
-      {"winners-blank-by-jackcess.mdb", u"中奖信息", {{u"中奖号码", too_long}}, "longer"},
+      {"compIndexTestV2000.mdb",
+       u"Table1",
+       {{u"RS_AGENTE", u"x"}},
+       "has indexes",
+       ErrorCode::kUnsupported},
+      {"winners-blank-by-jackcess.mdb",
+       u"中奖信息",
+       {{u"nope", u"x"}},
+       "no column",
+       ErrorCode::kNotFound},
+      {"winners-blank-by-jackcess.mdb",
+       u"中奖信息",
+       {{u"中奖号码", too_long}},
+       "longer",
+       ErrorCode::kUnsupported},
       {"winners-blank-by-jackcess.mdb",
        u"中奖信息",
        {{u"中奖号码", u"1"}, {u"中奖号码", u"2"}},
-       "twice"},
-      {"winners-blank-by-jackcess.mdb", u"没有", {{u"中奖号码", u"1"}}, "no table"},
-      {"delColTestV2000.mdb", u"Table1", {{u"data", u"x"}}, "has indexes"},
+       "twice",
+       ErrorCode::kUnsupported},
+      {"winners-blank-by-jackcess.mdb",
+       u"没有",
+       {{u"中奖号码", u"1"}},
+       "no table",
+       ErrorCode::kNotFound},
+      {"delColTestV2000.mdb", u"Table1", {{u"data", u"x"}}, "has indexes", ErrorCode::kUnsupported},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.words);
@@ -254,6 +272,7 @@ TEST(Append, RefusedAppendsSayWhyAndLeaveTheFileAsItWas) {
       Status appended = db->AppendRow(c.table, c.values);
       ASSERT_FALSE(appended);
       EXPECT_NE(appended.message().find(c.words), std::string::npos) << appended.message();
+      EXPECT_EQ(appended.code(), c.code) << appended.message();
     }
     EXPECT_TRUE(ReadBytes(file) == before);
   }
