@@ -41,15 +41,16 @@ std::optional<std::size_t> FindByName(const Range& range, std::u16string_view na
 }
 
 // A file cut short loses pages its maps and definitions still name. The global map marks the
-// pages past the end of the file free; a table's maps and definition name only pages it has.
-Status CheckNotTruncated(const PageStore& store, const std::vector<CatalogTable>& tables) {
+// pages past the end of the file free.
+Status CheckGlobalMapFitsFile(const PageStore& store) {
   Page page;
   auto slot = ReadPointedRow(store, kGlobalUsageMapPointer, page);
   if (!slot) return Error{"damaged global usage map: " + slot.message(), slot.code()};
-  if (Status fits = CheckMapFitsFile(store, kGlobalUsageMapPointer, MapMeaning::kSetMeansFree);
-      !fits) {
-    return fits;
-  }
+  return CheckMapFitsFile(store, kGlobalUsageMapPointer, MapMeaning::kSetMeansFree);
+}
+
+// A table's definition and maps name only pages the table has.
+Status CheckTablesFitFile(const PageStore& store, const std::vector<CatalogTable>& tables) {
   for (const CatalogTable& table : tables) {
     if (Status fits = CheckDefinitionFitsFile(store, table.tdef_page); !fits) {
       return Error{"table \"" + Utf8(table.name) + "\": " + fits.message(), fits.code()};
@@ -72,10 +73,11 @@ Result<Engine> Engine::Open(std::unique_ptr<PageStore> store, std::u16string_vie
                      " pages, a Jet 4 database has at least 6",
                  ErrorCode::kDamaged};
   }
+  if (Status whole = CheckGlobalMapFitsFile(*store); !whole) return whole;
   Engine engine(std::move(store));
   auto tables = ReadCatalog(*engine.store_);
   if (!tables) return tables.status();
-  if (Status whole = CheckNotTruncated(*engine.store_, *tables); !whole) return whole;
+  if (Status whole = CheckTablesFitFile(*engine.store_, *tables); !whole) return whole;
   engine.tables_ = std::move(*tables);
   return engine;
 }
