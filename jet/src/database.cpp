@@ -18,9 +18,9 @@ Database::~Database() = default;
 
 Result<Database> Database::Open(const std::filesystem::path& path, std::u16string_view password) {
   auto file = PageFile::Open(path);
-  if (!file) return Error{file.message()};  // it names the path already
+  if (!file) return file.status();  // it names the path already
   auto engine = Engine::Open(std::make_unique<PageFileStore>(std::move(*file)), password);
-  if (!engine) return Error{path.string() + ": " + engine.message()};
+  if (!engine) return Error{path.string() + ": " + engine.message(), engine.code()};
   return Database(std::make_unique<Impl>(Impl{std::move(*engine)}));
 }
 

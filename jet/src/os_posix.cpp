@@ -16,14 +16,6 @@
 namespace jet::os {
 namespace {
 
-std::string Describe(const std::string& what, const std::filesystem::path& path, int error) {
-  return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-std::string Describe(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
-
 // What kind of failure an errno value is; callers choose their reaction and their message by it.
 ErrorCode CodeForErrno(int error) {
   switch (error) {
@@ -47,12 +39,12 @@ ErrorCode CodeForErrno(int error) {
   }
 }
 
-Error ErrnoError(const std::string& what, const std::filesystem::path& path, int error) {
-  return Error{Describe(what, path, error), CodeForErrno(error)};
+Error Describe(const std::string& what, const std::filesystem::path& path, int error) {
+  return Error{what + " " + path.string() + ": " + std::strerror(error), CodeForErrno(error)};
 }
 
-Error ErrnoError(const std::string& what, int error) {
-  return Error{Describe(what, error), CodeForErrno(error)};
+Error Describe(const std::string& what, int error) {
+  return Error{what + ": " + std::strerror(error), CodeForErrno(error)};
 }
 
 // The test hook's state. Steps are counted always (cheaply); cuts only when a test asks.
@@ -114,7 +106,7 @@ Status WriteFully(int fd, std::uint64_t offset, std::span<const std::uint8_t> by
     const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
-      return ErrnoError("cannot write the file", errno);
+      return Describe("cannot write the file", errno);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
     offset += static_cast<std::uint64_t>(written);
@@ -125,7 +117,7 @@ Status WriteFully(int fd, std::uint64_t offset, std::span<const std::uint8_t> by
 Result<File> OpenWithFlags(const std::filesystem::path& path, int flags, const char* what) {
   if (TakeStep(testing::Call::kCreate) != StepOutcome::kRun) return CutOff();
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoError(what, path, errno);
+  if (fd < 0) return Describe(what, path, errno);
   return File(fd);
 }
 
@@ -162,11 +154,11 @@ Result<File> OpenExisting(const std::filesystem::path& path, Access access, bool
     if (error == EISDIR) {
       return Error{path.string() + " is a folder, not a database file", ErrorCode::kUnsupported};
     }
-    return ErrnoError("cannot open", path, error);
+    return Describe("cannot open", path, error);
   }
   File file(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return ErrnoError("cannot examine", path, errno);
+  if (::fstat(fd, &info) != 0) return Describe("cannot examine", path, errno);
   if (S_ISDIR(info.st_mode)) {
     return Error{path.string() + " is a folder, not a database file", ErrorCode::kUnsupported};
   }
@@ -175,7 +167,7 @@ Result<File> OpenExisting(const std::filesystem::path& path, Access access, bool
   }
   const int status_flags = ::fcntl(fd, F_GETFL);
   if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-    return ErrnoError("cannot set up", path, errno);
+    return Describe("cannot set up", path, errno);
   }
   return file;
 }
@@ -204,11 +196,11 @@ Result<File> CreateUniqueBeside(const std::filesystem::path& beside, std::filesy
         const int error = errno;
         file.Close();
         ::unlink(path.c_str());
-        return ErrnoError("cannot set the permissions of", path, error);
+        return Describe("cannot set the permissions of", path, error);
       }
       return file;
     }
-    if (errno != EEXIST) return ErrnoError("cannot create", path, errno);
+    if (errno != EEXIST) return Describe("cannot create", path, errno);
   }
   return Error{"cannot find a free name for a new file beside " + beside.string()};
 }
@@ -246,12 +238,12 @@ Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) != 0) {
       if (errno == ENOENT) return current;  // the name that a write creates
-      return ErrnoError("cannot examine", current, errno);
+      return Describe("cannot examine", current, errno);
     }
     if (!S_ISLNK(info.st_mode)) return current;
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return ErrnoError("cannot read the link", current, error.value());
+    if (error) return Describe("cannot read the link", current, error.value());
     // A relative target counts from the link's own folder.
     current = target.is_absolute() ? target : current.parent_path() / target;
   }
@@ -260,7 +252,7 @@ Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path) {
 
 Result<FileIdentity> IdentityOf(const File& file) {
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) return ErrnoError("cannot examine a file", errno);
+  if (::fstat(file.fd(), &info) != 0) return Describe("cannot examine a file", errno);
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -270,7 +262,7 @@ Result<FileIdentity> IdentityOf(const std::filesystem::path& path, bool& missing
   missing = false;
   if (::stat(path.c_str(), &info) != 0) {
     missing = errno == ENOENT;
-    return ErrnoError("cannot examine", path, errno);
+    return Describe("cannot examine", path, errno);
   }
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -278,13 +270,13 @@ Result<FileIdentity> IdentityOf(const std::filesystem::path& path, bool& missing
 
 Result<std::uint64_t> SizeOf(const File& file) {
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) return ErrnoError("cannot examine a file", errno);
+  if (::fstat(file.fd(), &info) != 0) return Describe("cannot examine a file", errno);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 Result<std::uint32_t> PermissionsOf(const File& file) {
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) return ErrnoError("cannot examine a file", errno);
+  if (::fstat(file.fd(), &info) != 0) return Describe("cannot examine a file", errno);
   return static_cast<std::uint32_t>(info.st_mode & 07777);
 }
 
@@ -309,7 +301,7 @@ Status LockExclusive(const File& file, std::chrono::milliseconds wait, bool& bus
     Notify(testing::Call::kLockAttempt);
     if (::flock(file.fd(), LOCK_EX | LOCK_NB) == 0) return Status::Ok();
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return ErrnoError("cannot lock the database file", errno);
+    if (errno != EWOULDBLOCK) return Describe("cannot lock the database file", errno);
     if (Clock::now() >= deadline) {
       busy = true;
       return Error{"database in use", ErrorCode::kInUse};
@@ -324,7 +316,7 @@ Status ReadAt(const File& file, std::uint64_t offset, std::span<std::uint8_t> by
     const ssize_t got = ::pread(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return ErrnoError("cannot read the file", errno);
+      return Describe("cannot read the file", errno);
     }
     if (got == 0) return Error{"the file ends before the part to read"};
     bytes = bytes.subspan(static_cast<std::size_t>(got));
@@ -349,7 +341,7 @@ Status WriteAt(const File& file, std::uint64_t offset, std::span<const std::uint
 Status Truncate(const File& file, std::uint64_t size) {
   if (TakeStep(testing::Call::kTruncate) != StepOutcome::kRun) return CutOff();
   while (::ftruncate(file.fd(), static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return ErrnoError("cannot set the file's size", errno);
+    if (errno != EINTR) return Describe("cannot set the file's size", errno);
   }
   return Status::Ok();
 }
@@ -357,7 +349,7 @@ Status Truncate(const File& file, std::uint64_t size) {
 Status Flush(const File& file) {
   if (TakeStep(testing::Call::kFlush) != StepOutcome::kRun) return CutOff();
   while (::fdatasync(file.fd()) != 0) {
-    if (errno != EINTR) return ErrnoError("cannot flush the file", errno);
+    if (errno != EINTR) return Describe("cannot flush the file", errno);
   }
   return Status::Ok();
 }
@@ -366,10 +358,10 @@ Status FlushFolder(const std::filesystem::path& folder) {
   if (TakeStep(testing::Call::kFlush) != StepOutcome::kRun) return CutOff();
   const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
   const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrnoError("cannot open the folder", name, errno);
+  if (fd < 0) return Describe("cannot open the folder", name, errno);
   File dir(fd);
   while (::fsync(fd) != 0) {
-    if (errno != EINTR) return ErrnoError("cannot flush the folder", name, errno);
+    if (errno != EINTR) return Describe("cannot flush the folder", name, errno);
   }
   return Status::Ok();
 }
@@ -377,7 +369,7 @@ Status FlushFolder(const std::filesystem::path& folder) {
 Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (TakeStep(testing::Call::kRename) != StepOutcome::kRun) return CutOff();
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    return ErrnoError("cannot rename " + from.string() + " to", to, errno);
+    return Describe("cannot rename " + from.string() + " to", to, errno);
   }
   return Status::Ok();
 }
@@ -385,7 +377,7 @@ Status Rename(const std::filesystem::path& from, const std::filesystem::path& to
 Status Remove(const std::filesystem::path& path) {
   if (TakeStep(testing::Call::kRemove) != StepOutcome::kRun) return CutOff();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    return ErrnoError("cannot remove", path, errno);
+    return Describe("cannot remove", path, errno);
   }
   return Status::Ok();
 }

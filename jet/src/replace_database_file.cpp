@@ -30,22 +30,23 @@ Result<os::File> OpenForReplacing(const std::filesystem::path& file) {
 }
 
 // A journal that does not belong to the file being replaced (torn, stale, or left with no file
-// at all) goes before the rename, and that removal is made to stick: the new file could reuse
-// the identity it names. The old file's own journal may stay: it names the old file, which
-// lives until the rename, so it can never match the new one.
+// at all) goes before the rename, and that is made to stick: the new file could come to match
+// it. A whole one is set aside rather than removed, as an Open would. The old file's own journal
+// may stay: it names the old file, which lives until the rename, so it can never match the new
+// one.
 Status RemoveJournalNotOf(const std::filesystem::path& path, const os::File* old_file) {
-  const std::filesystem::path journal_path = journal::PathFor(path);
-  if (!os::Exists(journal_path)) return Status::Ok();
-  if (old_file != nullptr) {
-    Result<os::FileIdentity> identity = os::IdentityOf(*old_file);
-    if (!identity) return identity.status();
-    Result<std::uint64_t> size = os::SizeOf(*old_file);
-    if (!size) return size.status();
-    Result<journal::Examined> examined = journal::Examine(path, *identity, *size);
-    if (!examined) return examined.status();
-    if (examined->kind == journal::Kind::kHot) return Status::Ok();
+  Result<journal::Examined> examined = journal::Examine(path, old_file);
+  if (!examined) return examined.status();
+  switch (examined->kind) {
+    case journal::Kind::kNone:
+    case journal::Kind::kHot:
+      return Status::Ok();
+    case journal::Kind::kForeign:
+      return journal::SetAside(path);
+    case journal::Kind::kUnusable:
+      break;
   }
-  if (Status removed = os::Remove(journal_path); !removed) return removed;
+  if (Status removed = os::Remove(journal::PathFor(path)); !removed) return removed;
   return os::FlushFolder(path.parent_path());
 }
 
@@ -74,7 +75,7 @@ Status ReplaceLocked(const std::filesystem::path& path, const std::filesystem::p
   (void)os::FlushFolder(file.parent_path());
   // A journal of the old file's interrupted transaction died with it. It is not removed here:
   // a connection to the new file may already be writing its own journal under that name. The
-  // next Open of the new file finds the stale one foreign and removes it under its lock.
+  // next Open of the new file finds the stale one foreign and sets it aside under its lock.
   return Status::Ok();  // closing old_file releases the lock for whoever waits on the old file
 }
 

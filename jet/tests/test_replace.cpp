@@ -338,12 +338,18 @@ TEST_F(ReplaceTest, AJournalOfTheOldFileIsNeverReplayedOntoTheNewOne) {
   }
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path_)));
 
+  const Bytes journal_bytes = ReadBytes(journal::PathFor(path_));
   Status replaced = ReplaceDatabaseFile(path_, kNew);
   ASSERT_TRUE(replaced.ok()) << replaced.message();
   Result<PageFile> file = PageFile::Open(path_);
   ASSERT_TRUE(file.ok()) << file.message();
   EXPECT_EQ(ReadBytes(path_), kNew);
-  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+  // Kept, under a name no Open looks for.
+  const auto aside = SetAsideJournals(path_);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), journal_bytes);
+  EXPECT_EQ(FolderEntries(folder_.path()),
+            (std::vector<std::string>{"zj.mdb", aside[0].filename().string()}));
 }
 
 TEST_F(ReplaceTest, AJournalLeftWithNoDatabaseIsRemovedFirst) {
