@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/winners_table.h"
 #include "jet/database.h"
+#include "jet_builder/blank_database.h"
 
 namespace {
 
@@ -32,7 +34,9 @@ fs::path NewFolder(const fs::path& base) {
 }
 
 fs::path WriteBlank(const fs::path& folder) {
-  const std::vector<std::uint8_t> bytes = jet::BuildBlankWinnersDatabase();
+  // Empty when it cannot be built: the open of the file then fails.
+  const auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  const std::vector<std::uint8_t> bytes = built ? built.value() : std::vector<std::uint8_t>{};
   const fs::path path = folder / "zj.mdb";
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test through ctest,
-# the Qt ones on the offscreen platform; then runs the engine's fuzz target for a bounded time.
+# Checks the formatting of the C++ files, builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test through ctest, the Qt ones on the offscreen platform; then runs the engine's
+# fuzz target for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+
+# Every tracked C++ file is formatted as .clang-format says; checked first, as it takes a second.
+if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror); then
+  echo "Some files are not formatted: run clang-format -i on them." >&2
+  exit 1
+fi
 
 build="$root/build-asan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUCKYDRAW_SANITIZE=ON \

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "draw/system_items.h"
+#include "draw/winners_table.h"
 #include "jet/database.h"
+#include "jet_builder/blank_database.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
 #include "test_support/files.h"
@@ -234,7 +236,9 @@ TEST_F(DatabaseOperations, AResultEndsWithItsConnection) {
 
 TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
-  const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+  const auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  ASSERT_TRUE(built.ok()) << built.message();
+  const std::vector<std::uint8_t>& blank = built.value();
   DatabaseConnection connection;
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   EXPECT_FALSE(jet::ReplaceDatabaseFile(path, blank).ok());

@@ -84,10 +84,6 @@ class Database {
   std::unique_ptr<Impl> impl_;
 };
 
-// The bytes of a conforming blank winners database: table 中奖信息 with the one Text(255)
-// column 中奖号码, no rows, and the system tables the Jet engine itself writes.
-std::vector<std::uint8_t> BuildBlankWinnersDatabase();
-
 }  // namespace jet
 
 namespace jet {
