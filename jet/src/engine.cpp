@@ -170,7 +170,10 @@ Status Engine::AppendRow(std::u16string_view table_name, const std::vector<Colum
   if (Status counted = CountOneMoreRow(changes, tdef); !counted) {
     return Error{quoted + ": " + counted.message(), counted.code()};
   }
-  return changes.Write();
+  if (Status written = changes.Write(); !written) return written;
+  // The cached definition still counts the rows before this one; the next use reads it anew.
+  definitions_.erase(tdef.page);
+  return {};
 }
 
 Result<std::vector<std::optional<std::u16string>>> Engine::TextsByColumn(

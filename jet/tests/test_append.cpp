@@ -164,6 +164,21 @@ TEST(Append, APageTakesAtMost255Rows) {
   ExpectReadersAgree(file, kWinnersTable, 600);
 }
 
+// One connection reads the table, appends, and reads again: every read counts the rows so far.
+TEST(Append, ReadsBetweenAppendsOnOneConnectionSeeEveryRow) {
+  TempFolder folder(/*fast=*/true);
+  const auto file = folder.CopyOf("jet4/winners-4rows-by-jackcess.mdb");
+  auto db = Database::Open(file, u"");
+  ASSERT_TRUE(db) << db.message();
+  for (std::size_t expected = 4; expected < 8; ++expected) {
+    auto table = db->ReadTable(kWinnersTable);
+    ASSERT_TRUE(table) << table.message();
+    EXPECT_EQ(table->rows.size(), expected);
+    Status appended = db->AppendRow(kWinnersTable, {{kWinnerColumn, u"77"}});
+    ASSERT_TRUE(appended) << appended.message();
+  }
+}
+
 TEST(Append, InlineUsageMapsGrowWhenTheFileOutgrowsThem) {
   // An Access-made table: 9 Text(50) columns (a deleted one among them) and the 69-byte inline
   // maps Jet writes, which cover pages 0-511. Rows of about 900 bytes, four to a page, take
