@@ -1,33 +1,26 @@
 // Shared helpers of the page file, replace and engine tests: pages that tell which page and
 // version they are, a fixture with a database path in a temporary folder, a commit stopped by a
-// power cut, the journals set aside, and readable names of the cut modes.
+// power cut, and the journals set aside.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "jet/result.h"
-#include "os.h"
+#include "os_testing/power_cut_file_system.h"
 #include "page_file.h"
 #include "test_support.h"
 
-namespace jet::os::testing {
-
-// How a cut reads in traces and in the test list.
-inline const char* CutModeName(CutMode mode) {
-  return mode == CutMode::kPowerCut ? "power cut" : "one I/O error";
-}
-inline void PrintTo(CutMode mode, std::ostream* out) { *out << CutModeName(mode); }
-
-}  // namespace jet::os::testing
-
 namespace jet::testing {
+
+using os::testing::Call;
+using os::testing::CutMode;
+using os::testing::CutModeName;
+using os::testing::PowerCutFileSystem;
 
 // A page whose every byte tells which page and which version it is.
 inline Page PatternPage(std::uint32_t number, std::uint8_t version) {
@@ -47,35 +40,31 @@ inline Bytes PatternFile(std::uint32_t pages, std::uint8_t version) {
   return bytes;
 }
 
-// A test with zj.mdb in a temporary folder that undoes any cut or call observer it set.
+// A test with zj.mdb in a temporary folder.
 template <class Base = ::testing::Test>
 class DatabaseInFolderTest : public Base {
  protected:
-  void TearDown() override {
-    os::testing::NoCut();
-    os::testing::ObserveCalls({});
-  }
   TempFolder folder_;
   std::filesystem::path path_ = folder_ / "zj.mdb";
 };
 
-// Runs `commit` and stops the machine just before the journal would be removed: the database
-// then holds the new pages and the journal the old ones.
-inline Status CutBeforeJournalRemoval(const std::function<Status()>& commit) {
-  os::testing::ObserveCalls([](os::testing::Call call) {
-    if (call == os::testing::Call::kRemove) {
-      os::testing::CutAtStep(os::testing::StepsTaken(), os::testing::CutMode::kPowerCut);
-    }
+// From now on, the power of `fs` goes off just before it would remove a journal.
+inline void CutPowerBeforeJournalRemoval(PowerCutFileSystem& fs) {
+  fs.ObserveCalls([&fs](Call call) {
+    if (call == Call::kRemove) fs.CutAtStep(fs.StepsTaken(), CutMode::kPowerCut);
   });
-  Status committed = commit();
-  os::testing::ObserveCalls({});
-  os::testing::NoCut();
-  return committed;
 }
 
-// Commits the file's open transaction, cut off just before the journal's removal.
-inline Status CommitCutBeforeJournalRemoval(PageFile& file) {
-  return CutBeforeJournalRemoval([&] { return file.Commit(); });
+// Commits `pages` to the database at `path` and stops the machine just before the journal would
+// be removed: the database then holds the new pages and the journal the old ones.
+inline void CommitCutBeforeJournalRemoval(const std::filesystem::path& path,
+                                          const PageWrites& pages) {
+  PowerCutFileSystem fs;
+  Result<PageFile> file = PageFile::Open(path, {.file_system = &fs});
+  ASSERT_TRUE(file.ok()) << file.message();
+  CutPowerBeforeJournalRemoval(fs);
+  EXPECT_FALSE(file->Commit(pages).ok());
+  ASSERT_TRUE(fs.power_was_cut());
 }
 
 // The journals set aside beside `database` as not provably its own.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "jet/result.h"
+#include "os/file_system.h"
 
 namespace jet {
 
@@ -61,11 +62,17 @@ struct ColumnText {
   std::optional<std::u16string> text;
 };
 
+struct OpenOptions {
+  // Every file operation goes through it: the real file system, unless a test stands between.
+  os::FileSystem* file_system = &os::RealFileSystem();
+};
+
 class Database {
  public:
   // Opens a Jet 4 file. Refuses Jet 3, ACE, encrypted files and a password other than `password`.
   // Replays a journal left by an interrupted append before anything is read.
-  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password);
+  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password,
+                               const OpenOptions& options = {});
 
   Database(Database&&) noexcept;
   Database& operator=(Database&&) noexcept;
@@ -95,6 +102,7 @@ namespace jet {
 // stands at the path (kUnsupported). A symbolic link at the path is followed: the file it names
 // is replaced and keeps its permission bits, and the link stays. The temporary files of earlier
 // replaces that were killed before their rename go first.
-Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                           os::FileSystem& fs = os::RealFileSystem());
 
 }  // namespace jet
