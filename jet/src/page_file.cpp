@@ -108,7 +108,7 @@ Result<PageFile> PageFile::Open(const std::filesystem::path& path, const PageFil
     if (Status locked = os::LockExclusive(
             *file, std::chrono::duration_cast<std::chrono::milliseconds>(left), busy);
         !locked) {
-      return Error{locked.message()};
+      return Error{locked.message(), busy ? ErrorCode::kInUse : ErrorCode::kIo};
     }
     Result<os::FileIdentity> locked_identity = os::IdentityOf(*file);
     if (!locked_identity) return Error{locked_identity.message()};
