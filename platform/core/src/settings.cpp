@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/busy_wait.h"
 #include "platform/os.h"
 #include "profile_file.h"
 
@@ -56,8 +57,10 @@ std::string ReadSettingsItem(const std::string& path, std::string_view section,
 bool WriteSettingsItem(const std::string& path, std::string_view section, std::string_view key,
                        std::optional<std::string_view> value) {
   if (!profile::IsWritableSectionName(section) || !profile::IsWritableKeyName(key)) return false;
-  // Another program may update another item of the same file at the same moment.
-  const os::FolderLock lock(std::filesystem::path(path).parent_path());
+  // Another program may update another item of the same file at the same moment. A holder that
+  // keeps the folder longer than a short wait fails the write rather than the window.
+  os::ExclusiveLock lock(std::filesystem::path(path).parent_path());
+  if (!WaitWhileBusy([&lock] { return lock.TryAgain() == os::LockState::kBusy; })) return false;
   // A writer killed between creating its temporary file and renaming it leaves that file behind.
   // Under the lock no other writer is in the middle of its own, so every such file is stale.
   if (lock.Held()) os::RemoveStaleTemporaries(path);
