@@ -9,7 +9,9 @@
 #include <variant>
 
 #include "jet/database.h"
+#include "platform/busy_wait.h"
 #include "platform/gbk.h"
+#include "platform/os.h"
 #include "sql_statement.h"
 
 namespace platform {
@@ -56,6 +58,15 @@ std::string ValueAsText(const jet::Value& value) {
   return std::visit(Visitor{}, value);
 }
 
+// Another connection (the settings tool's reset, another reader) may hold the file's lock. The
+// wait for it runs here, where the window keeps painting, rather than blocked inside the engine;
+// false when the holder kept the file for the whole wait. The engine locks the file itself,
+// so the probe lets go before the engine opens it.
+bool WaitForFile(const std::string& path) {
+  os::ExclusiveLock probe{std::filesystem::path(path)};
+  return WaitWhileBusy([&probe] { return probe.TryAgain() == os::LockState::kBusy; });
+}
+
 }  // namespace
 
 struct DatabaseConnection::State {
@@ -82,6 +93,7 @@ class DatabaseAccess {
     ConnectionLink& link = *connection.state_->link;
     link.database.reset();  // an open connection is closed first, releasing its file
     ++link.session;
+    if (!WaitForFile(path)) return false;
     jet::Result<jet::Database> opened =
         jet::Database::Open(std::filesystem::path(path), GbkToUtf16(password));
     if (!opened) return false;
