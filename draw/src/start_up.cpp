@@ -14,10 +14,31 @@
 #include "start_sequence.h"
 
 namespace draw {
+namespace {
+
+// Appends the winners stored in the winners table to `storedWinners`, in the order the records
+// come. False when the table cannot be read or one of its records cannot.
+bool ReadStoredWinners(platform::Recordset& records, std::vector<std::string>& storedWinners) {
+  if (!platform::OpenRecordset(records, kSelectStoredWinners, 1)) return false;
+  std::string field;
+  const std::int32_t count = platform::GetRecordCount(records);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (!platform::ReadFieldText(records, kWinnersColumn, field)) return false;
+    storedWinners.push_back(field);
+    platform::MoveNextRecord(records);
+  }
+  return true;
+}
+
+void EndWithDatabaseError() {
+  platform::ShowMessageBox(std::string(kDatabaseErrorMessage), 0);
+  EndProgram(0);
+}
+
+}  // namespace
 
 void OnMainWindowCreated(DrawControls& window) {
   std::vector<std::string> storedWinners;
-  std::string field;
 
   // Neither registration is tested: a key that cannot be registered simply never acts.
   hotKeyStartId = window.RegisterHotKey(platform::kModifierNone, platform::kVirtualKeyF1);
@@ -37,18 +58,17 @@ void OnMainWindowCreated(DrawControls& window) {
   platform::DatabaseConnection& connection = window.Connection();
   platform::Recordset& records = window.Records();
   if (!platform::OpenConnection(connection, DatabasePath(), "")) {
-    platform::ShowMessageBox(std::string(kDatabaseErrorMessage), 0);
-    EndProgram(0);
+    EndWithDatabaseError();
     return;
   }
   platform::AttachRecordset(records, connection);
-  // A database without the winners table leaves the count at 0: no stored winner is excluded.
-  platform::OpenRecordset(records, kSelectStoredWinners, 1);
-  const std::int32_t count = platform::GetRecordCount(records);
-  for (std::int32_t i = 1; i <= count; ++i) {
-    platform::ReadFieldText(records, kWinnersColumn, field);
-    storedWinners.push_back(field);
-    platform::MoveNextRecord(records);
+  // Winners that cannot be read would stay in the pool and could win again: a file without the
+  // winners table, or with rows that cannot be read, is as unusable as one that does not open.
+  if (!ReadStoredWinners(records, storedWinners)) {
+    platform::CloseRecordset(records);
+    platform::CloseConnection(connection);
+    EndWithDatabaseError();
+    return;
   }
   // Only the database decides which numbers are out; the winners log plays no part.
   for (const std::string& winner : storedWinners) ticketPool.RemoveTicket(winner);

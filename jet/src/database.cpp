@@ -18,7 +18,8 @@ Database::~Database() = default;
 
 Result<Database> Database::Open(const std::filesystem::path& path, std::u16string_view password,
                                 const OpenOptions& options) {
-  auto file = PageFile::Open(path, {.file_system = options.file_system});
+  auto file =
+      PageFile::Open(path, {.lock_wait = options.lock_wait, .file_system = options.file_system});
   if (!file) return file.status();  // it names the path already
   auto engine = Engine::Open(std::make_unique<PageFileStore>(std::move(*file)), password);
   if (!engine) return Error{path.string() + ": " + engine.message(), engine.code()};

@@ -2,9 +2,13 @@
 // rows they store checked by the independent readers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "jet_builder/blank_database.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
+#include "platform/os.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -252,6 +257,30 @@ TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
   CloseConnection(connection);
   EXPECT_TRUE(jet::ReplaceDatabaseFile(other, blank).ok());
   EXPECT_EQ(RowsByOperations(path), std::vector<std::string>{});
+}
+
+// Another holder of the file's lock (the settings tool's reset, say) that keeps it past the short
+// wait fails the open; one that lets go during the wait (from a timer of the program's own event
+// loop, which goes on meanwhile) lets it through.
+TEST_F(DatabaseOperations, AnOpenWaitsBrieflyForAnotherHolderOfTheFile) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  const std::string before = ReadFileBytes(path);
+  std::optional<os::ExclusiveLock> holder{std::filesystem::path(path)};
+  ASSERT_TRUE(holder->Held());
+  DatabaseConnection connection;
+  EXPECT_FALSE(OpenConnection(connection, path, ""));
+  EXPECT_FALSE(connection.IsOpen());
+
+  int argc = 1;
+  char name[] = "database_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  QTimer::singleShot(std::chrono::milliseconds(50), &application, [&holder] { holder.reset(); });
+  EXPECT_TRUE(OpenConnection(connection, path, ""));
+  EXPECT_FALSE(holder.has_value());
+  CloseConnection(connection);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(RowsByOperations(path).size(), 4u);
 }
 
 }  // namespace

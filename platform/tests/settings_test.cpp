@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "draw/system_items.h"
+#include "platform/os.h"
 #include "platform/settings.h"
 #include "test_support/files.h"
 #include "test_support/program_folder.h"
@@ -443,6 +446,29 @@ TEST_F(SettingsFile, WritesOfTwoProcessesAtOnceKeepBothItems) {
   EXPECT_EQ(Read(kCompany), std::to_string(kWrites));
   EXPECT_EQ(Read(kLog), std::to_string(kWrites));
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
+}
+
+// A holder of the folder's lock that keeps it past the short wait fails the write and changes
+// nothing; one that lets go during the wait (here from a timer of the program's own event loop,
+// which goes on while the write waits) lets the write through.
+TEST_F(SettingsFile, AWriteWaitsBrieflyForAnotherHolderOfTheFolder) {
+  ASSERT_TRUE(Write(kCompany, "Acme"));
+  const std::string old = Bytes();
+  std::optional<os::ExclusiveLock> holder(folder_.path());
+  ASSERT_TRUE(holder->Held());
+  EXPECT_FALSE(Write(kLog, "[1]"));
+  EXPECT_EQ(Bytes(), old);
+  EXPECT_EQ(folder_.Listing(), "ini.ini;");
+
+  int argc = 1;
+  char name[] = "settings_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  QTimer::singleShot(std::chrono::milliseconds(50), &application, [&holder] { holder.reset(); });
+  EXPECT_TRUE(Write(kLog, "[1]"));
+  EXPECT_FALSE(holder.has_value());
+  EXPECT_EQ(Read(kLog), "[1]");
+  EXPECT_EQ(Read(kCompany), "Acme");
 }
 
 // A writer killed between creating its temporary file and renaming it leaves that file behind;

@@ -6,6 +6,7 @@
 // file, so an interrupted append leaves the row wholly present or wholly absent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -63,6 +64,8 @@ struct ColumnText {
 };
 
 struct OpenOptions {
+  // How long Open waits for another connection to release the file.
+  std::chrono::milliseconds lock_wait{10000};
   // Every file operation goes through it: the real file system, unless a test stands between.
   os::FileSystem* file_system = &os::RealFileSystem();
 };
@@ -71,6 +74,8 @@ class Database {
  public:
   // Opens a Jet 4 file. Refuses Jet 3, ACE, encrypted files and a password other than `password`.
   // Replays a journal left by an interrupted append before anything is read.
+  // While another connection holds the file, Open waits up to `options.lock_wait` for it, then
+  // fails with kInUse; a zero wait tries once.
   static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password,
                                const OpenOptions& options = {});
 

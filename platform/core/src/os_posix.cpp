@@ -94,10 +94,15 @@ bool IsTemporaryNameOf(std::string_view name, const std::filesystem::path& targe
 
 }  // namespace
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutableFile() {
   std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path(error);
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+std::filesystem::path ExecutableFolder() {
+  const std::filesystem::path exe = ExecutableFile();
+  std::error_code error;
+  if (exe.empty()) return std::filesystem::current_path(error);
   return exe.parent_path();
 }
 
@@ -227,19 +232,28 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
   }
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder) {
-  const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
-  handle_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+ExclusiveLock::ExclusiveLock(const std::filesystem::path& path) {
+  const std::filesystem::path name = path.empty() ? std::filesystem::path(".") : path;
+  // Non-blocking, so that a FIFO of that name cannot hold the open; flock needs no write access.
+  handle_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle_ < 0) return;
-  while (::flock(handle_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(handle_);
-    handle_ = -1;
-    return;
-  }
+  state_ = LockState::kBusy;
+  TryAgain();
 }
 
-FolderLock::~FolderLock() {
+LockState ExclusiveLock::TryAgain() {
+  if (state_ != LockState::kBusy) return state_;
+  while (::flock(handle_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return state_;
+    ::close(handle_);
+    handle_ = -1;
+    return state_ = LockState::kUnavailable;
+  }
+  return state_ = LockState::kHeld;
+}
+
+ExclusiveLock::~ExclusiveLock() {
   if (handle_ >= 0) ::close(handle_);  // closing releases the lock
 }
 

@@ -1,6 +1,7 @@
 // Settings items in the settings file. Values are GBK byte strings and pass through as bytes.
 #include "platform/settings.h"
 
+#include "platform/busy_wait.h"
 #include "platform/os.h"
 #include "profile_file.h"
 
@@ -37,8 +38,10 @@ bool WriteSettingsItem(const std::string& path, std::string_view section, std::s
   // Through a link, the file it names is written, in its own folder.
   const std::optional<std::filesystem::path> file = os::FollowLinks(path);
   if (!file) return false;
-  // Another program may update another item of the same file at the same moment.
-  const os::FolderLock lock(file->parent_path());
+  // Another program may update another item of the same file at the same moment. A holder that
+  // keeps the folder longer than a short wait fails the write rather than the window.
+  os::ExclusiveLock lock(file->parent_path());
+  if (!WaitWhileBusy([&lock] { return lock.TryAgain() == os::LockState::kBusy; })) return false;
   // A writer killed between creating its temporary file and renaming it leaves that file behind.
   // Under the lock no other writer is in the middle of its own, so every such file is stale.
   if (lock.Held()) os::RemoveStaleTemporaries(*file);

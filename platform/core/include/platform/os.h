@@ -36,27 +36,41 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const 
 // its links followed) when it was cut off (the process killed, the power lost) between creating
 // one and renaming it: the regular files whose names have exactly the form of its temporary names
 // for this target, and nothing else.
-// Only for a caller that holds a FolderLock on the target's folder which every writer of the
+// Only for a caller that holds an ExclusiveLock on the target's folder which every writer of the
 // target takes, so that no other writer is still writing one of them. What cannot be listed or
 // removed stays.
 void RemoveStaleTemporaries(const std::filesystem::path& target);
 
-// An exclusive lock on a folder, held while the object lives, so that read-modify-replace updates
-// of a file in it by several processes follow one another instead of undoing each other. Waits
-// for a holder to finish; holds nothing when the folder cannot be opened.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& folder);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
+// What a try for an exclusive lock found.
+enum class LockState {
+  kHeld,         // this object holds the lock
+  kBusy,         // another holder has it, in this process or another
+  kUnavailable,  // the file or folder cannot be opened or locked (missing, not permitted)
+};
 
-  // Whether the lock is held (false when the folder could not be opened or locked).
-  bool Held() const { return handle_ >= 0; }
+// An exclusive operating-system lock on a file or a folder, tried without waiting and held while
+// the object lives. The system drops it when the process ends, however it ends. The file or
+// folder is opened read-only and never changed; its mere presence means nothing. Each object is
+// a holder of its own, so two objects on one path exclude each other in one process too.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::filesystem::path& path);
+  ~ExclusiveLock();
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  // Tries once more while the lock is busy; otherwise nothing changes. Returns the state after.
+  LockState TryAgain();
+  LockState State() const { return state_; }
+  bool Held() const { return state_ == LockState::kHeld; }
 
  private:
   int handle_ = -1;
+  LockState state_ = LockState::kUnavailable;
 };
+
+// The running executable file itself.
+std::filesystem::path ExecutableFile();
 
 // Fills `out` from the system's cryptographic generator.
 void RandomBytes(std::span<std::uint8_t> out);
