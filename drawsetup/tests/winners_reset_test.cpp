@@ -402,10 +402,10 @@ TEST_F(WinnersResetTest, WritesTheFilesThatLinksNameAndKeepsTheLinks) {
 // removes it with the folder's lock held.
 TEST_F(WinnersResetTest, RemovesTheNewFilesThatKilledResetsLeft) {
   PutOldDatabase();
-  WriteFileBytes(PathOf("zj.mdb.new-4242-0-123456"), std::string(4096, 'x'));
-  WriteFileBytes(PathOf("zj.mdb.new-4242-0"), "not of that form");
+  WriteFileBytes(PathOf(".zj.mdb.0123456789ab.tmp"), std::string(4096, 'x'));
+  WriteFileBytes(PathOf(".zj.mdb.0123456789a.tmp"), "not of that form");
   EXPECT_EQ(ClickReset(), kCleared);
-  EXPECT_EQ(folder_.Listing(), "ini.ini;zj.mdb;zj.mdb.new-4242-0;");
+  EXPECT_EQ(folder_.Listing(), ".zj.mdb.0123456789a.tmp;ini.ini;zj.mdb;");
   EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
 }
 

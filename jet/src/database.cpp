@@ -3,7 +3,7 @@
 
 #include "engine.h"
 #include "page_file.h"
-#include "page_store.h"
+#include "page_file_store.h"
 
 namespace jet {
 

@@ -12,7 +12,6 @@
 
 #include "jet/result.h"
 #include "page.h"
-#include "page_file.h"
 
 namespace jet {
 
@@ -23,20 +22,6 @@ class PageStore {
   virtual Status ReadPage(std::uint32_t number, Page& page) const = 0;
   // Writes one transaction's pages: all of them, or on failure none.
   virtual Status Commit(const PageWrites& pages) = 0;
-};
-
-// The pages of an open database file.
-class PageFileStore final : public PageStore {
- public:
-  explicit PageFileStore(PageFile file) : file_(std::move(file)) {}
-  std::uint32_t PageCount() const override { return file_.PageCount(); }
-  Status ReadPage(std::uint32_t number, Page& page) const override {
-    return file_.ReadPage(number, page);
-  }
-  Status Commit(const PageWrites& pages) override { return file_.Commit(pages); }
-
- private:
-  PageFile file_;
 };
 
 // Pages held in memory: the bytes of a file, whole pages only (a partial last page is dropped).

@@ -1,17 +1,16 @@
 // The page file on real files in a temporary folder: reading, transactions, errors, the lock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "journal.h"
 #include "page_changes.h"
 #include "page_file.h"
-#include "page_store.h"
+#include "page_file_store.h"
 #include "test_page_file_support.h"
 
 namespace jet {

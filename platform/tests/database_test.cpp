@@ -16,9 +16,9 @@
 #include "draw/winners_table.h"
 #include "jet/database.h"
 #include "jet_builder/blank_database.h"
+#include "os/lock.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
-#include "platform/os.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -266,7 +266,7 @@ TEST_F(DatabaseOperations, AnOpenWaitsBrieflyForAnotherHolderOfTheFile) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
   const std::string before = ReadFileBytes(path);
   std::optional<os::ExclusiveLock> holder{std::filesystem::path(path)};
-  ASSERT_TRUE(holder->Held());
+  ASSERT_TRUE(holder->held());
   DatabaseConnection connection;
   EXPECT_FALSE(OpenConnection(connection, path, ""));
   EXPECT_FALSE(connection.IsOpen());

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "draw/system_items.h"
-#include "platform/os.h"
+#include "os/lock.h"
 #include "platform/settings.h"
 #include "test_support/files.h"
 #include "test_support/program_folder.h"
@@ -455,7 +455,7 @@ TEST_F(SettingsFile, AWriteWaitsBrieflyForAnotherHolderOfTheFolder) {
   ASSERT_TRUE(Write(kCompany, "Acme"));
   const std::string old = Bytes();
   std::optional<os::ExclusiveLock> holder(folder_.path());
-  ASSERT_TRUE(holder->Held());
+  ASSERT_TRUE(holder->held());
   EXPECT_FALSE(Write(kLog, "[1]"));
   EXPECT_EQ(Bytes(), old);
   EXPECT_EQ(folder_.Listing(), "ini.ini;");

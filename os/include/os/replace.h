@@ -20,7 +20,7 @@ struct ReplaceOptions {
   const ExclusiveLock* folder_lock = nullptr;
   // Runs once the new file is written and flushed, just before the rename, with the file about
   // to be replaced open (null when there is none). A failure stops the replace there.
-  std::function<Status(const File* replaced)> before_rename;
+  std::function<Status(const File* replaced)> before_rename = nullptr;
 };
 
 // Replaces the file at `target` with `bytes`. A symbolic link at `target` is followed: the file

@@ -63,6 +63,7 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
   const std::string& message() const { return std::get<Error>(state_).message; }
   ErrorCode code() const { return std::get<Error>(state_).code; }
   Status status() const { return ok() ? Status::Ok() : Status(std::get<Error>(state_)); }
