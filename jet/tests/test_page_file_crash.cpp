@@ -71,7 +71,7 @@ TEST_P(CutTest, ACommitCutAtAnyStepLeavesTheOldOrTheNewFile) {
     std::uint64_t taken = 0;
     bool committed = false;
     {
-      PowerCutFileSystem fs;
+      TestFileSystem fs;
       Result<PageFile> file = PageFile::Open(path_, {.file_system = &fs});
       ASSERT_TRUE(file.ok()) << file.message();
       fs.ResetSteps();
@@ -126,7 +126,7 @@ TEST_P(CutTest, RepairingAHotJournalCutAtAnyStepStillEndsWithTheOldFile) {
     std::uint64_t taken = 0;
     bool repaired = false;
     {
-      PowerCutFileSystem fs;
+      TestFileSystem fs;
       fs.CutAtStep(step, mode);
       repaired = PageFile::Open(path_, {.file_system = &fs}).ok();
       taken = fs.StepsTaken();
@@ -157,7 +157,7 @@ TEST_F(UndoneCommit, StaysUndoneAfterAPowerCut) {
   for (std::uint64_t step = 0;; ++step) {
     SCOPED_TRACE("one I/O error at step " + std::to_string(step));
     WriteBytes(path_, kOld);
-    PowerCutFileSystem fs;
+    TestFileSystem fs;
     Result<PageFile> file = PageFile::Open(path_, {.file_system = &fs});
     ASSERT_TRUE(file.ok()) << file.message();
     fs.ResetSteps();
@@ -208,7 +208,7 @@ TEST(PageFileJournal, AJournalNotWholeIsRemovedUnused) {
     LeaveHotJournal(path);
     c.spoil(journal::PathFor(path));
     {
-      PowerCutFileSystem fs;
+      TestFileSystem fs;
       Result<PageFile> file = PageFile::Open(path, {.file_system = &fs});
       ASSERT_TRUE(file.ok()) << file.message();
       fs.CutPower();  // the journal stays gone

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/result.h"
-#include "os_testing/power_cut_file_system.h"
+#include "os_testing/test_file_system.h"
 #include "page_file.h"
 #include "test_support.h"
 
@@ -20,7 +20,7 @@ namespace jet::testing {
 using os::testing::Call;
 using os::testing::CutMode;
 using os::testing::CutModeName;
-using os::testing::PowerCutFileSystem;
+using os::testing::TestFileSystem;
 
 // A page whose every byte tells which page and which version it is.
 inline Page PatternPage(std::uint32_t number, std::uint8_t version) {
@@ -49,7 +49,7 @@ class DatabaseInFolderTest : public Base {
 };
 
 // From now on, the power of `fs` goes off just before it would remove a journal.
-inline void CutPowerBeforeJournalRemoval(PowerCutFileSystem& fs) {
+inline void CutPowerBeforeJournalRemoval(TestFileSystem& fs) {
   fs.ObserveCalls([&fs](Call call) {
     if (call == Call::kRemove) fs.CutAtStep(fs.StepsTaken(), CutMode::kPowerCut);
   });
@@ -59,7 +59,7 @@ inline void CutPowerBeforeJournalRemoval(PowerCutFileSystem& fs) {
 // be removed: the database then holds the new pages and the journal the old ones.
 inline void CommitCutBeforeJournalRemoval(const std::filesystem::path& path,
                                           const PageWrites& pages) {
-  PowerCutFileSystem fs;
+  TestFileSystem fs;
   Result<PageFile> file = PageFile::Open(path, {.file_system = &fs});
   ASSERT_TRUE(file.ok()) << file.message();
   CutPowerBeforeJournalRemoval(fs);

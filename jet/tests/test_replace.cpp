@@ -292,7 +292,7 @@ TEST_F(ReplaceTest, ReplacesOfTwoProcessesAtOnceAllSucceed) {
 // replaced and opens the new one: what it writes lands in the file at the path.
 TEST_F(ReplaceTest, AConnectionWaitingDuringTheReplaceOpensTheNewFile) {
   WriteBytes(path_, kOld);
-  PowerCutFileSystem fs;
+  TestFileSystem fs;
   const std::thread::id replacing_thread = std::this_thread::get_id();
   std::promise<void> opener_waits;
   std::atomic<bool> signalled{false};
@@ -387,7 +387,7 @@ TEST_P(ReplaceCut, CutAtAnyStepLeavesTheOldOrTheNewFile) {
       const std::vector<std::string> before = FolderEntries(folder.path());
       const std::vector<std::string> before_elsewhere = FolderEntries(elsewhere.path());
 
-      PowerCutFileSystem fs;
+      TestFileSystem fs;
       fs.CutAtStep(step, mode);
       const bool replaced = ReplaceDatabaseFile(path, kNew, fs).ok();
       const std::uint64_t taken = fs.StepsTaken();

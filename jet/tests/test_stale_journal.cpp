@@ -42,7 +42,8 @@ void KillAppendBeforeJournalRemoval(const fs::path& database) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    PowerCutFileSystem fs;
+    // Killed, it could not clean up what a file system that keeps copies for power cuts keeps.
+    TestFileSystem fs(TestFileSystem::Losses::kNone);
     auto db = Database::Open(database, u"", {.file_system = &fs});
     if (!db) ::_exit(2);
     fs.ObserveCalls([](Call call) {

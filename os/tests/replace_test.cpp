@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "os_test_support.h"
-#include "os_testing/power_cut_file_system.h"
+#include "os_testing/test_file_system.h"
 
 namespace os::testing {
 namespace {
@@ -90,7 +90,7 @@ TEST(AtomicReplace, CutAtAnyStepLeavesTheOldOrTheNewFile) {
       SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
       TempFolder folder;
       WriteBytes(folder / "file", kOld);
-      PowerCutFileSystem fs;
+      TestFileSystem fs;
       fs.CutAtStep(step, mode);
       const bool replaced = ReplaceFileAtomically(fs, folder / "file", kNew).ok();
       const bool uncut = step >= fs.StepsTaken();

@@ -1,6 +1,6 @@
 // The file operations of the system, behind one interface so that tests can stand between the
 // code and the disk: the crash tests count the steps that change the disk, fail one of them, or
-// cut the power at one and lose what a real machine loses (see os_testing/power_cut_file_system.h).
+// cut the power at one and lose what a real machine loses (see os_testing/test_file_system.h).
 //
 // Steps are the calls that change something on disk: creating, writing, truncating, flushing,
 // renaming and removing. The rest (opening, reading, locking, examining) change nothing.

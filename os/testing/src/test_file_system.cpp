@@ -1,4 +1,4 @@
-#include "os_testing/power_cut_file_system.h"
+#include "os_testing/test_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <map>
 #include <system_error>
 
 namespace os::testing {
@@ -59,11 +59,14 @@ const char* CutModeName(CutMode mode) {
 }
 
 // What the disk holds as of the last flushes, for every file and folder met.
-struct PowerCutFileSystem::Disk {
+struct TestFileSystem::Disk {
+  explicit Disk(bool losing) : losing(losing) {}
+
   struct FlushedFile {
     std::filesystem::path kept;         // a link of our own, so that the file outlives its names
     std::vector<std::uint8_t> content;  // as of its last flush
   };
+  const bool losing;  // whether a power cut loses anything; else nothing is kept
   std::map<std::uint64_t, std::filesystem::path> keeping;  // our folder of links, by device
   std::map<FileIdentity, FlushedFile> files;
   std::map<std::filesystem::path, std::map<std::string, FileIdentity>> folders;  // names, flushed
@@ -84,7 +87,7 @@ struct PowerCutFileSystem::Disk {
 
   // Starts following a file, reached by `path`; what it holds now counts as flushed.
   void Meet(const FileIdentity& identity, const std::filesystem::path& path) {
-    if (files.contains(identity)) return;
+    if (!losing || files.contains(identity)) return;
     const std::filesystem::path* folder = KeepingFolder(identity.device, path.parent_path());
     if (folder == nullptr) return;
     const std::filesystem::path kept = *folder / std::to_string(identity.inode);
@@ -93,6 +96,7 @@ struct PowerCutFileSystem::Disk {
   }
 
   void Meet(const File& file) {
+    if (!losing) return;
     struct stat info {};
     if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     Meet({static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
@@ -101,12 +105,14 @@ struct PowerCutFileSystem::Disk {
 
   // Starts following a folder: the names it holds now, and their files, count as flushed.
   void MeetFolder(const std::filesystem::path& folder) {
+    if (!losing) return;
     const std::filesystem::path key = FolderKey(folder);
     if (folders.contains(key)) return;
     RecordFolder(key);
   }
 
   void RecordFolder(const std::filesystem::path& key) {
+    if (!losing) return;
     std::map<std::string, FileIdentity> names = RegularFilesIn(key);
     for (const auto& [name, identity] : names) Meet(identity, key / name);
     folders[key] = std::move(names);
@@ -149,48 +155,49 @@ struct PowerCutFileSystem::Disk {
   }
 };
 
-PowerCutFileSystem::PowerCutFileSystem() : disk_(std::make_unique<Disk>()) {}
-PowerCutFileSystem::~PowerCutFileSystem() = default;
+TestFileSystem::TestFileSystem(Losses losses)
+    : disk_(std::make_unique<Disk>(losses == Losses::kAsAtAPowerCut)) {}
+TestFileSystem::~TestFileSystem() = default;
 
-void PowerCutFileSystem::ResetSteps() {
+void TestFileSystem::ResetSteps() {
   std::lock_guard lock(mutex_);
   steps_ = 0;
 }
 
-std::uint64_t PowerCutFileSystem::StepsTaken() const {
+std::uint64_t TestFileSystem::StepsTaken() const {
   std::lock_guard lock(mutex_);
   return steps_;
 }
 
-void PowerCutFileSystem::CutAtStep(std::uint64_t step, CutMode mode) {
+void TestFileSystem::CutAtStep(std::uint64_t step, CutMode mode) {
   std::lock_guard lock(mutex_);
   cut_step_ = step;
   cut_mode_ = mode;
 }
 
-void PowerCutFileSystem::NoCut() {
+void TestFileSystem::NoCut() {
   std::lock_guard lock(mutex_);
   cut_step_ = UINT64_MAX;
 }
 
-void PowerCutFileSystem::CutPower() {
+void TestFileSystem::CutPower() {
   std::lock_guard lock(mutex_);
   if (power_cut_) return;
   power_cut_ = true;
   disk_->Drop();
 }
 
-bool PowerCutFileSystem::power_was_cut() const {
+bool TestFileSystem::power_was_cut() const {
   std::lock_guard lock(mutex_);
   return power_cut_;
 }
 
-void PowerCutFileSystem::ObserveCalls(std::function<void(Call)> observer) {
+void TestFileSystem::ObserveCalls(std::function<void(Call)> observer) {
   std::lock_guard lock(mutex_);
   observer_ = std::move(observer);
 }
 
-void PowerCutFileSystem::Notify(Call call) {
+void TestFileSystem::Notify(Call call) {
   std::function<void(Call)> observer;
   {
     std::lock_guard lock(mutex_);
@@ -199,7 +206,7 @@ void PowerCutFileSystem::Notify(Call call) {
   if (observer) observer(call);
 }
 
-PowerCutFileSystem::Outcome PowerCutFileSystem::TakeStep(Call call) {
+TestFileSystem::Outcome TestFileSystem::TakeStep(Call call) {
   Notify(call);
   std::lock_guard lock(mutex_);
   if (power_cut_) return Outcome::kFail;
@@ -211,14 +218,14 @@ PowerCutFileSystem::Outcome PowerCutFileSystem::TakeStep(Call call) {
   return call == Call::kWrite ? Outcome::kTorn : Outcome::kFail;
 }
 
-Result<File> PowerCutFileSystem::OpenExisting(const std::filesystem::path& path, Access access) {
+Result<File> TestFileSystem::OpenExisting(const std::filesystem::path& path, Access access) {
   Result<File> file = PosixFileSystem::OpenExisting(path, access);
   std::lock_guard lock(mutex_);
   if (file && !power_cut_) disk_->Meet(*file);
   return file;
 }
 
-Result<File> PowerCutFileSystem::CreateOrTruncate(const std::filesystem::path& path) {
+Result<File> TestFileSystem::CreateOrTruncate(const std::filesystem::path& path) {
   {
     std::lock_guard lock(mutex_);
     disk_->MeetFolder(path.parent_path());
@@ -230,8 +237,8 @@ Result<File> PowerCutFileSystem::CreateOrTruncate(const std::filesystem::path& p
   return file;
 }
 
-Result<NewFile> PowerCutFileSystem::CreateTemporaryBeside(
-    const std::filesystem::path& target, std::optional<std::uint32_t> permissions) {
+Result<NewFile> TestFileSystem::CreateTemporaryBeside(const std::filesystem::path& target,
+                                                      std::optional<std::uint32_t> permissions) {
   {
     std::lock_guard lock(mutex_);
     disk_->MeetFolder(target.parent_path());
@@ -243,13 +250,13 @@ Result<NewFile> PowerCutFileSystem::CreateTemporaryBeside(
   return created;
 }
 
-Status PowerCutFileSystem::TryLock(const File& file) {
+Status TestFileSystem::TryLock(const File& file) {
   Notify(Call::kLockAttempt);
   return PosixFileSystem::TryLock(file);
 }
 
-Status PowerCutFileSystem::WriteAt(const File& file, std::uint64_t offset,
-                                   std::span<const std::uint8_t> bytes) {
+Status TestFileSystem::WriteAt(const File& file, std::uint64_t offset,
+                               std::span<const std::uint8_t> bytes) {
   {
     std::lock_guard lock(mutex_);
     if (!power_cut_) disk_->Meet(file);
@@ -268,7 +275,7 @@ Status PowerCutFileSystem::WriteAt(const File& file, std::uint64_t offset,
   return CutOff();
 }
 
-Status PowerCutFileSystem::Truncate(const File& file, std::uint64_t size) {
+Status TestFileSystem::Truncate(const File& file, std::uint64_t size) {
   {
     std::lock_guard lock(mutex_);
     if (!power_cut_) disk_->Meet(file);
@@ -278,7 +285,7 @@ Status PowerCutFileSystem::Truncate(const File& file, std::uint64_t size) {
   return PosixFileSystem::Truncate(file, size);
 }
 
-Status PowerCutFileSystem::Flush(const File& file) {
+Status TestFileSystem::Flush(const File& file) {
   if (TakeStep(Call::kFlush) != Outcome::kRun) return CutOff();
   std::lock_guard lock(mutex_);
   Status flushed = PosixFileSystem::Flush(file);
@@ -286,7 +293,7 @@ Status PowerCutFileSystem::Flush(const File& file) {
   return flushed;
 }
 
-Status PowerCutFileSystem::FlushFolder(const std::filesystem::path& folder) {
+Status TestFileSystem::FlushFolder(const std::filesystem::path& folder) {
   if (TakeStep(Call::kFlush) != Outcome::kRun) return CutOff();
   std::lock_guard lock(mutex_);
   Status flushed = PosixFileSystem::FlushFolder(folder);
@@ -294,8 +301,7 @@ Status PowerCutFileSystem::FlushFolder(const std::filesystem::path& folder) {
   return flushed;
 }
 
-Status PowerCutFileSystem::Rename(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) {
+Status TestFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   {
     std::lock_guard lock(mutex_);
     disk_->MeetFolder(from.parent_path());
@@ -306,7 +312,7 @@ Status PowerCutFileSystem::Rename(const std::filesystem::path& from,
   return PosixFileSystem::Rename(from, to);
 }
 
-Status PowerCutFileSystem::Remove(const std::filesystem::path& path) {
+Status TestFileSystem::Remove(const std::filesystem::path& path) {
   {
     std::lock_guard lock(mutex_);
     disk_->MeetFolder(path.parent_path());

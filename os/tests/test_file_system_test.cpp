@@ -1,7 +1,7 @@
 // The crash tests' file system loses at a power cut exactly what a real machine may lose: every
 // write since a file's last flush, and every create, rename and removal since its folder's last
 // flush. The crash tests of the engine are only as good as this.
-#include "os_testing/power_cut_file_system.h"
+#include "os_testing/test_file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,12 +21,12 @@ Status Write(FileSystem& fs, const File& file, const std::string& text) {
   return fs.WriteAt(file, 0, BytesOf(text));
 }
 
-TEST(PowerCutFileSystem, ACutLosesEveryWriteSinceTheFilesLastFlush) {
+TEST(TestFileSystem, ACutLosesEveryWriteSinceTheFilesLastFlush) {
   TempFolder folder;
   WriteBytes(folder / "flushed", BytesOf("before"));
   WriteBytes(folder / "unflushed", BytesOf("before"));
   {
-    PowerCutFileSystem fs;
+    TestFileSystem fs;
     Result<File> flushed = fs.OpenExisting(folder / "flushed", Access::kReadWrite);
     Result<File> unflushed = fs.OpenExisting(folder / "unflushed", Access::kReadWrite);
     ASSERT_TRUE(flushed.ok() && unflushed.ok());
@@ -48,7 +48,7 @@ TEST(PowerCutFileSystem, ACutLosesEveryWriteSinceTheFilesLastFlush) {
 
 // Names go back to the folder's last flush, each naming the same file (device and inode) as
 // then, with the content of that file's own last flush.
-TEST(PowerCutFileSystem, ACutUndoesEveryNameChangeSinceTheFoldersLastFlush) {
+TEST(TestFileSystem, ACutUndoesEveryNameChangeSinceTheFoldersLastFlush) {
   TempFolder folder;
   WriteBytes(folder / "kept", BytesOf("kept"));
   WriteBytes(folder / "removed", BytesOf("removed"));
@@ -57,7 +57,7 @@ TEST(PowerCutFileSystem, ACutUndoesEveryNameChangeSinceTheFoldersLastFlush) {
   const std::uint64_t removed_inode = InodeOf(folder / "removed");
   const std::uint64_t replaced_inode = InodeOf(folder / "replaced");
   {
-    PowerCutFileSystem fs;
+    TestFileSystem fs;
     Result<File> durable = fs.CreateOrTruncate(folder / "created and flushed");
     ASSERT_TRUE(durable.ok());
     ASSERT_TRUE(Write(fs, *durable, "durable").ok());
@@ -87,10 +87,22 @@ TEST(PowerCutFileSystem, ACutUndoesEveryNameChangeSinceTheFoldersLastFlush) {
   EXPECT_EQ(InodeOf(folder / "replaced"), replaced_inode);
 }
 
-TEST(PowerCutFileSystem, AWriteCutOffTearsOnTopOfWhatWasFlushed) {
+TEST(TestFileSystem, WithoutLossesACutOnlyStopsTheSteps) {
+  TempFolder folder;
+  TestFileSystem fs(TestFileSystem::Losses::kNone);
+  Result<File> file = fs.CreateOrTruncate(folder / "file");
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(Write(fs, *file, "kept").ok());
+  fs.CutPower();
+  EXPECT_FALSE(fs.Flush(*file).ok());
+  EXPECT_EQ(ReadBytes(folder / "file"), BytesOf("kept"));
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"file"});
+}
+
+TEST(TestFileSystem, AWriteCutOffTearsOnTopOfWhatWasFlushed) {
   TempFolder folder;
   WriteBytes(folder / "file", BytesOf("0123456789"));
-  PowerCutFileSystem fs;
+  TestFileSystem fs;
   Result<File> file = fs.OpenExisting(folder / "file", Access::kReadWrite);
   ASSERT_TRUE(file.ok());
   ASSERT_TRUE(fs.WriteAt(*file, 8, BytesOf("unflushed")).ok());
@@ -101,9 +113,9 @@ TEST(PowerCutFileSystem, AWriteCutOffTearsOnTopOfWhatWasFlushed) {
 }
 
 // Steps are the calls that change the disk; a kFailOnce cut fails just one of them.
-TEST(PowerCutFileSystem, StepsAreCountedAndOneOfThemCanFail) {
+TEST(TestFileSystem, StepsAreCountedAndOneOfThemCanFail) {
   TempFolder folder;
-  PowerCutFileSystem fs;
+  TestFileSystem fs;
   std::vector<Call> calls;
   fs.ObserveCalls([&](Call call) { calls.push_back(call); });
   Result<File> file = fs.CreateOrTruncate(folder / "file");

@@ -13,17 +13,16 @@
 //
 // What the test found on disk when the file system first met a file or a folder counts as
 // flushed. Files stay the files they were (same device and inode) across a cut: the file system
-// keeps a link to every file it met, in a folder of its own beside the test's, until it ends.
+// keeps a link to every file it met, in a folder of its own beside the test's, until it ends. A
+// test that needs no power cut (and whose process may be killed before that folder goes) says so:
+// a power cut then stops the steps and loses nothing.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <vector>
 
 #include "os/file_system.h"
 
@@ -36,12 +35,13 @@ const char* CutModeName(CutMode mode);
 
 enum class Call { kLockAttempt, kWrite, kFlush, kTruncate, kRename, kRemove, kCreate };
 
-class PowerCutFileSystem : public PosixFileSystem {
+class TestFileSystem : public PosixFileSystem {
  public:
-  PowerCutFileSystem();
-  ~PowerCutFileSystem() override;
-  PowerCutFileSystem(const PowerCutFileSystem&) = delete;
-  PowerCutFileSystem& operator=(const PowerCutFileSystem&) = delete;
+  enum class Losses { kAsAtAPowerCut, kNone };
+  explicit TestFileSystem(Losses losses = Losses::kAsAtAPowerCut);
+  ~TestFileSystem() override;
+  TestFileSystem(const TestFileSystem&) = delete;
+  TestFileSystem& operator=(const TestFileSystem&) = delete;
 
   void ResetSteps();
   std::uint64_t StepsTaken() const;
