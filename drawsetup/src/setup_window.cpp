@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "draw/system_items.h"
-#include "drawsetup/program_files.h"
 #include "drawsetup/setup_handlers.h"
 #include "drawsetup/setup_texts.h"
 #include "drawsetup/whole_number_box.h"
@@ -23,6 +21,8 @@
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "platform/web_address.h"
+#include "shared/program_files.h"
+#include "shared/system_items.h"
 
 namespace drawsetup {
 namespace {
@@ -193,10 +193,12 @@ bool SetupWindow::event(QEvent* event) {
 }
 
 void SetupWindow::OnSetupWindowCreated() {
-  SetBoxText(*ticketCountBox_, platform::ReadSettingsItem(SettingsPath(), draw::kTicketCountItem,
-                                                          draw::kTicketCountItem));
-  SetBoxText(*companyNameBox_, platform::ReadSettingsItem(SettingsPath(), draw::kCompanyNameItem,
-                                                          draw::kCompanyNameItem));
+  SetBoxText(*ticketCountBox_,
+             platform::ReadSettingsItem(shared::SettingsPath(), shared::kTicketCountItem,
+                                        shared::kTicketCountItem));
+  SetBoxText(*companyNameBox_,
+             platform::ReadSettingsItem(shared::SettingsPath(), shared::kCompanyNameItem,
+                                        shared::kCompanyNameItem));
 }
 
 void SetupWindow::OnWebsiteMenuChosen() { platform::OpenWebAddress(std::string(kMakerWebAddress)); }

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "draw/winners_table.h"
 #include "jet_builder/blank_database.h"
+#include "shared/winners_table.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const jet::Result<std::vector<std::uint8_t>> built =
-      jet::builder::BuildBlankDatabase(draw::WinnersTable());
+      jet::builder::BuildBlankDatabase(shared::WinnersTable());
   if (!built) {
     std::cerr << "make_blank_database: the blank database could not be built: " << built.message()
               << "\n";

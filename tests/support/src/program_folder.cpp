@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "platform/settings.h"
 
 namespace test_support {
@@ -45,9 +44,9 @@ std::string ProgramFolderTest::PathOf(std::string_view fileName) const {
   return FolderPath() + std::string(platform::kPathSeparator) + std::string(fileName);
 }
 
-std::string ProgramFolderTest::SettingsPath() const { return PathOf(draw::kSettingsFileName); }
+std::string ProgramFolderTest::SettingsPath() const { return PathOf("ini.ini"); }
 
-std::string ProgramFolderTest::DatabasePath() const { return PathOf(draw::kDatabaseFileName); }
+std::string ProgramFolderTest::DatabasePath() const { return PathOf("zj.mdb"); }
 
 void ProgramFolderTest::WriteItem(std::string_view item, std::string_view value) const {
   EXPECT_TRUE(platform::WriteSettingsItem(SettingsPath(), item, item, value)) << item;
