@@ -6,6 +6,7 @@
 // file, so an interrupted append leaves the row wholly present or wholly absent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -65,7 +66,11 @@ class Database {
  public:
   // Opens a Jet 4 file. Refuses Jet 3, ACE, encrypted files and a password other than `password`.
   // Replays a journal left by an interrupted append before anything is read.
-  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password);
+  // While another connection holds the file, Open waits up to `lock_wait` for it, then fails
+  // with kInUse; a zero wait tries once.
+  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password,
+                               std::chrono::milliseconds lock_wait = kDefaultLockWait);
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
 
   Database(Database&&) noexcept;
   Database& operator=(Database&&) noexcept;

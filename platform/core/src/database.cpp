@@ -11,7 +11,6 @@
 #include "jet/database.h"
 #include "platform/busy_wait.h"
 #include "platform/gbk.h"
-#include "platform/os.h"
 #include "sql_statement.h"
 
 namespace platform {
@@ -59,12 +58,16 @@ std::string ValueAsText(const jet::Value& value) {
 }
 
 // Another connection (the settings tool's reset, another reader) may hold the file's lock. The
-// wait for it runs here, where the window keeps painting, rather than blocked inside the engine;
-// false when the holder kept the file for the whole wait. The engine locks the file itself,
-// so the probe lets go before the engine opens it.
-bool WaitForFile(const std::string& path) {
-  os::ExclusiveLock probe{std::filesystem::path(path)};
-  return WaitWhileBusy([&probe] { return probe.TryAgain() == os::LockState::kBusy; });
+// wait for it runs here, where the window keeps painting, rather than blocked inside the engine:
+// each try takes the lock at once or fails with kInUse.
+jet::Result<jet::Database> OpenWaitingWhileInUse(const std::filesystem::path& path,
+                                                 std::u16string_view password) {
+  jet::Result<jet::Database> opened = jet::Error{"not tried"};
+  (void)WaitWhileBusy([&] {
+    opened = jet::Database::Open(path, password, std::chrono::milliseconds(0));
+    return !opened && opened.code() == jet::ErrorCode::kInUse;
+  });
+  return opened;
 }
 
 }  // namespace
@@ -93,9 +96,8 @@ class DatabaseAccess {
     ConnectionLink& link = *connection.state_->link;
     link.database.reset();  // an open connection is closed first, releasing its file
     ++link.session;
-    if (!WaitForFile(path)) return false;
     jet::Result<jet::Database> opened =
-        jet::Database::Open(std::filesystem::path(path), GbkToUtf16(password));
+        OpenWaitingWhileInUse(std::filesystem::path(path), GbkToUtf16(password));
     if (!opened) return false;
     link.database.emplace(std::move(opened).value());
     ++link.session;
