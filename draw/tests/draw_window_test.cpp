@@ -56,12 +56,12 @@ TEST_F(StartUp, TheWindowIsBuiltAsDescribed) {
   Open();
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->geometry(), QRect(50, 50, 1366, 768));
-  const WindowDescription& description = DrawWindowDescription();
+  const platform::FormDescription& description = DrawWindowDescription();
   ASSERT_EQ(description.controls.size(), 21u);
   int shown = 0;
-  for (const ControlDescription& control : description.controls) {
-    if (control.kind == ControlKind::kDatabaseConnection ||
-        control.kind == ControlKind::kRecordset) {
+  for (const platform::ControlDescription& control : description.controls) {
+    if (control.kind == platform::ControlKind::kDatabaseConnection ||
+        control.kind == platform::ControlKind::kRecordset) {
       continue;
     }
     QObject* object = window->findChild<QObject*>(QString::fromStdString(control.name));
