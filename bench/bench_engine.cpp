@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/winners_table.h"
 #include "jet/database.h"
 #include "jet_builder/blank_database.h"
+#include "shared/winners_table.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ fs::path NewFolder(const fs::path& base) {
 
 fs::path WriteBlank(const fs::path& folder) {
   // Empty when it cannot be built: the open of the file then fails.
-  const auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  const auto built = jet::builder::BuildBlankDatabase(shared::WinnersTable());
   const std::vector<std::uint8_t> bytes = built ? built.value() : std::vector<std::uint8_t>{};
   const fs::path path = folder / "zj.mdb";
   std::ofstream out(path, std::ios::binary);

@@ -10,10 +10,21 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/text_number.h"
-#include "program_files.h"
+#include "shared/program_files.h"
+#include "shared/system_items.h"
 #include "start_sequence.h"
 
 namespace draw {
+
+// From the module that both programs share.
+using shared::DatabasePath;
+using shared::kCompanyNameItem;
+using shared::kSelectStoredWinners;
+using shared::kTicketCountItem;
+using shared::kWinnersColumn;
+using shared::kWinnersLogItem;
+using shared::SettingsPath;
+
 namespace {
 
 // Appends the winners stored in the winners table to `storedWinners`, in the order the records

@@ -57,12 +57,12 @@ TEST_F(StartUp, TheWindowIsBuiltAsDescribed) {
   Open();
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->geometry(), QRect(50, 50, 1366, 768));
-  const WindowDescription& description = DrawWindowDescription();
+  const platform::FormDescription& description = DrawWindowDescription();
   ASSERT_EQ(description.controls.size(), 21u);
   int shown = 0;
-  for (const ControlDescription& control : description.controls) {
-    if (control.kind == ControlKind::kDatabaseConnection ||
-        control.kind == ControlKind::kRecordset) {
+  for (const platform::ControlDescription& control : description.controls) {
+    if (control.kind == platform::ControlKind::kDatabaseConnection ||
+        control.kind == platform::ControlKind::kRecordset) {
       continue;
     }
     QObject* object = window->findChild<QObject*>(QString::fromStdString(control.name));
@@ -322,7 +322,7 @@ TEST_P(EachCount, RollsThenFixesThatManyWinnersInOrder) {
   }
   EXPECT_EQ(ticketPool.Size(), 20 - 1 - k);
   EXPECT_EQ(window->LogContent(), "[20]" + LogOf(winners));
-  EXPECT_EQ(ReadItem(kWinnersLogItem), "[20]" + LogOf(winners));
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[20]" + LogOf(winners));
   EXPECT_TRUE(messages.empty());
   std::vector<std::string> rows = {"20"};
   rows.insert(rows.end(), winners.begin(), winners.end());
@@ -481,7 +481,7 @@ TEST_F(DrawCycle, TwoDrawsInARowKeepTheWholeLogAndNeverRepeatAWinner) {
     }
     log += LogOf(winners);
     EXPECT_EQ(window->LogContent(), log);
-    EXPECT_EQ(ReadItem(kWinnersLogItem), log);
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem), log);
   }
   EXPECT_EQ(ticketPool.Size(), 5);
   EXPECT_EQ(RowsByMdbExport(DatabasePath()), all);
@@ -499,7 +499,7 @@ TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
   WaitForTicks(1);
   PressKey(Qt::Key_F2, log);
   const std::string winner = NumberLabel(1)->Caption();
-  EXPECT_EQ(ReadItem(kWinnersLogItem), "[1]x[" + winner + "]");
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[1]x[" + winner + "]");
 }
 
 // A stop whose winners log cannot be written to the settings file completes in full and then
@@ -585,7 +585,7 @@ TEST_F(DrawCycle, AStopWhoseLogCannotBeSavedSaysSoAndTheNextStopSavesItAll) {
     WaitForTicks(1);
     PressKey(Qt::Key_F2);
     EXPECT_TRUE(messages.empty()) << c.what;
-    EXPECT_EQ(ReadItem(kWinnersLogItem),
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem),
               "[9]" + LogOf(winnersInOrder) + LogOf({NumberCaptions()[0]}))
         << c.what;
     window.reset();
@@ -624,7 +624,7 @@ TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
     QTimer::singleShot(0, window.get(), [&timerFired] { timerFired = true; });
     platform::SetMessageBoxForTesting([&](const std::string& text, int) {
       messages.push_back(text);
-      logWhenReported = ReadItem(kWinnersLogItem);
+      logWhenReported = ReadItem(shared::kWinnersLogItem);
       firedAtReport = timerFired;
     });
     PressKey(Qt::Key_F2);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/winners_table.h"
 #include "jet_builder/blank_database.h"
 #include "os/replace.h"
+#include "shared/winners_table.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const jet::Result<std::vector<std::uint8_t>> built =
-      jet::builder::BuildBlankDatabase(draw::WinnersTable());
+      jet::builder::BuildBlankDatabase(shared::WinnersTable());
   if (!built) {
     std::cerr << "make_blank_database: the blank database could not be built: " << built.message()
               << "\n";

@@ -1,4 +1,4 @@
-// Helpers of the engine tests: temporary folders, fixture files, whole-file reads and writes,
+// Helpers of every test, without Qt: temporary folders, fixture files, whole-file reads and writes,
 // running commands, and running a check as an unprivileged user (root ignores file permissions).
 #pragma once
 

@@ -1,10 +1,10 @@
-#include "drawsetup/whole_number_box.h"
+#include "platform/whole_number_box.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 
-namespace drawsetup {
+namespace platform {
 
 bool IsWholeNumberInput(QStringView text) {
   if (text.startsWith(u'-')) text = text.mid(1);
@@ -58,4 +58,4 @@ void WholeNumberBox::insertFromMimeData(const QMimeData* source) {
   QPlainTextEdit::insertFromMimeData(source);
 }
 
-}  // namespace drawsetup
+}  // namespace platform

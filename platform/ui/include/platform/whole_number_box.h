@@ -1,11 +1,11 @@
-// A multi-line edit box in integer mode: the operator can only make it hold the text of a whole
-// number, an optional leading minus sign followed by ASCII digits.
+// The edit box in integer input mode: multi-line, and the operator can only make it hold the text
+// of a whole number, an optional leading minus sign followed by ASCII digits.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <QStringView>
 
-namespace drawsetup {
+namespace platform {
 
 // True for "", "-", "42", "-7", "007": a whole number's text, or the start of one while typing.
 bool IsWholeNumberInput(QStringView text);
@@ -25,4 +25,4 @@ class WholeNumberBox : public QPlainTextEdit {
   bool AcceptsInsertion(const QString& inserted) const;
 };
 
-}  // namespace drawsetup
+}  // namespace platform

@@ -4,8 +4,8 @@
 
 #include "jet_builder/blank_database.h"
 
-namespace draw {
+namespace shared {
 
 inline jet::builder::BlankTable WinnersTable() { return {u"中奖信息", {{u"中奖号码", 255}}}; }
 
-}  // namespace draw
+}  // namespace shared

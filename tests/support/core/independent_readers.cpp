@@ -273,7 +273,7 @@ std::u16string Utf16(const std::string& text) {
 }
 
 CommandResult MdbReaderOutput(const std::filesystem::path& file, const std::string& table) {
-  std::vector<std::string> args = {"node", JET_TEST_MDB_READER, file.string()};
+  std::vector<std::string> args = {"node", LUCKYDRAW_TEST_MDB_READER, file.string()};
   if (!table.empty()) args.push_back(table);
   return RunProgram(args);
 }
@@ -291,8 +291,8 @@ std::optional<ReaderTable> MdbReaderTable(const std::filesystem::path& file,
                                           const std::string& table, std::string& error) {
   int status = 0;
   const std::string out =
-      RunCommand("node " + ShellQuote(JET_TEST_MDB_READER) + " " + ShellQuote(file.string()) + " " +
-                     ShellQuote(table) + " 2>&1",
+      RunCommand("node " + ShellQuote(LUCKYDRAW_TEST_MDB_READER) + " " + ShellQuote(file.string()) +
+                     " " + ShellQuote(table) + " 2>&1",
                  status);
   Json json;
   if (status != 0 || !JsonParser(out).Parse(json) || json.kind != Json::kObject) {

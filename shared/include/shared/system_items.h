@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace draw {
+namespace shared {
 
 // Settings file and winners database, in the program folder.
 inline constexpr std::string_view kSettingsFileName = "ini.ini";
@@ -31,4 +31,4 @@ inline constexpr std::string_view kInsertWinnerPrefix =
     "('";  // INSERT INTO 中奖信息(`中奖号码`) VALUES ('
 inline constexpr std::string_view kInsertWinnerSuffix = "')";  // ')
 
-}  // namespace draw
+}  // namespace shared

@@ -14,14 +14,14 @@
 namespace jet::testing {
 
 std::filesystem::path FixturePath(const std::string& relative) {
-  return std::filesystem::path(JET_TEST_FIXTURES) / relative;
+  return std::filesystem::path(LUCKYDRAW_TEST_FIXTURES) / relative;
 }
 
 TempFolder::TempFolder(bool fast) {
   std::random_device random;
   std::filesystem::path base = std::filesystem::temp_directory_path();
   if (fast && std::filesystem::is_directory("/dev/shm")) base = "/dev/shm";
-  path_ = base / ("jet-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+  path_ = base / ("luckydraw-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
   std::filesystem::create_directories(path_);
 }
 
