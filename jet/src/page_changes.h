@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ranges>
 
 #include "jet/result.h"
 #include "page.h"
@@ -28,9 +27,12 @@ class PageChanges {
   std::uint32_t first_new_page() const { return first_new_; }
   std::uint32_t PageCountAfter() const;
   // The pages added, by number.
-  auto new_pages() const {
-    return std::ranges::subrange(pages_.lower_bound(first_new_), pages_.end());
-  }
+  struct PageRange {
+    PageWrites::const_iterator first, last;
+    PageWrites::const_iterator begin() const { return first; }
+    PageWrites::const_iterator end() const { return last; }
+  };
+  PageRange new_pages() const { return {pages_.lower_bound(first_new_), pages_.end()}; }
 
   // Writes every page of the change in one transaction.
   Status Write() { return store_.Commit(pages_); }
