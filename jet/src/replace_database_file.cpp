@@ -59,16 +59,17 @@ Status TakeOverOldFile(os::FileSystem& fs, const std::filesystem::path& path,
 }  // namespace
 
 Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                           os::FileSystem& fs) {
+                           os::FileSystem& fs, const os::ExclusiveLock* folder_lock) {
   Result<std::filesystem::path> file = os::FollowLinks(path);
   if (!file) return file.status();
   // A journal of the old file's interrupted transaction dies with it. It is not removed here:
   // a connection to the new file may already be writing its own journal under that name. The
   // next Open of the new file finds the stale one foreign and sets it aside under its lock.
-  return os::ReplaceFileAtomically(fs, *file, bytes,
-                                   {.before_rename = [&](const os::File* old_file) {
-                                     return TakeOverOldFile(fs, path, *file, old_file);
-                                   }});
+  return os::ReplaceFileAtomically(
+      fs, *file, bytes,
+      {.folder_lock = folder_lock, .before_rename = [&](const os::File* old_file) {
+         return TakeOverOldFile(fs, path, *file, old_file);
+       }});
 }
 
 }  // namespace jet
