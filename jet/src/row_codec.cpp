@@ -25,10 +25,17 @@ std::u16string FormatGuid(const std::uint8_t* b) {
 
 Error DamagedRow(const std::string& what) { return Error{"damaged row: " + what}; }
 
-// Decodes one present (not null) value from its bytes into `out`, which is null on entry.
+// The buffer a text value is decoded into: the one the column's value of an earlier row left
+// in `spare`, when there is one.
+std::u16string& TextValue(Value& out, std::u16string* spare) {
+  return spare ? out.emplace<std::u16string>(std::move(*spare)) : out.emplace<std::u16string>();
+}
+
+// Decodes one present (not null) value from its bytes into `out`, which is null on entry. Texts
+// and byte strings take over the storage of `spare` when it is given.
 Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
                    std::span<const std::uint8_t> bytes, std::uint64_t& long_value_budget,
-                   Value& out) {
+                   Value& out, ReusableRow::Storage* spare) {
   const auto type = static_cast<ColumnType>(column.type);
   const std::size_t need = FixedSize(column);
   const bool numeric_type =
@@ -75,12 +82,12 @@ Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
       out = FormatGuid(p);
       return {};
     case ColumnType::kText:
-      DecodeText(bytes, out.emplace<std::u16string>());
+      DecodeText(bytes, TextValue(out, spare ? &spare->text : nullptr));
       return {};
     case ColumnType::kMemo: {
       auto data = ReadLongValue(store, bytes, long_value_budget);
       if (!data) return data.status();
-      DecodeText(*data, out.emplace<std::u16string>());
+      DecodeText(*data, TextValue(out, spare ? &spare->text : nullptr));
       return {};
     }
     case ColumnType::kOle: {
@@ -89,9 +96,12 @@ Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
       out = std::move(*data);
       return {};
     }
-    default:  // Binary and types we do not interpret
-      out.emplace<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    default: {  // Binary and types we do not interpret
+      auto& data = spare ? out.emplace<std::vector<std::uint8_t>>(std::move(spare->bytes))
+                         : out.emplace<std::vector<std::uint8_t>>();
+      data.assign(bytes.begin(), bytes.end());
       return {};
+    }
   }
 }
 
@@ -134,10 +144,13 @@ std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigne
   return std::u16string(digits.begin(), digits.end());
 }
 
-Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
-                 std::span<const std::uint8_t> row, std::vector<Value>& values,
-                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted) {
-  values.assign(tdef.columns.size(), Value{});
+namespace {
+
+// DecodeRow, with `spare` (one entry per column) holding storage the values may take over.
+Status DecodeRowInto(const PageStore& store, const TableDefinition& tdef,
+                     std::span<const std::uint8_t> row, std::vector<Value>& values,
+                     std::uint64_t& long_value_budget, const std::vector<bool>* wanted,
+                     std::vector<ReusableRow::Storage>* spare) {
   const std::size_t length = row.size();
   if (length < 2) return DamagedRow("too short");
   const std::uint8_t* r = row.data();
@@ -184,12 +197,41 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
       }
       bytes = row.subspan(start, end - start);
     }
-    if (Status decoded = DecodeValue(store, column, bytes, long_value_budget, values[i]);
+    ReusableRow::Storage* storage = spare ? &(*spare)[i] : nullptr;
+    if (Status decoded = DecodeValue(store, column, bytes, long_value_budget, values[i], storage);
         !decoded) {
       return decoded;
     }
   }
   return {};
+}
+
+}  // namespace
+
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, std::vector<Value>& values,
+                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted) {
+  values.assign(tdef.columns.size(), Value{});
+  return DecodeRowInto(store, tdef, row, values, long_value_budget, wanted, nullptr);
+}
+
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, ReusableRow& into,
+                 std::uint64_t& long_value_budget) {
+  const std::size_t count = tdef.columns.size();
+  into.values.resize(count);
+  into.spare.resize(count);
+  // Each value gives its storage back before the row is decoded, and null takes its place.
+  for (std::size_t i = 0; i < count; ++i) {
+    Value& value = into.values[i];
+    if (auto* text = std::get_if<std::u16string>(&value)) {
+      into.spare[i].text = std::move(*text);
+    } else if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+      into.spare[i].bytes = std::move(*bytes);
+    }
+    value.emplace<std::monostate>();
+  }
+  return DecodeRowInto(store, tdef, row, into.values, long_value_budget, nullptr, &into.spare);
 }
 
 Result<std::vector<std::uint8_t>> EncodeRow(
