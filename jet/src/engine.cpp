@@ -157,8 +157,11 @@ Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit
     if (Status decoded = DecodeRow(*store_, tdef, row, row_values, long_value_budget); !decoded) {
       return decoded;
     }
-    visitor_failure = visit(row_values.values);
-    return visitor_failure;
+    if (Status visited = visit(row_values.values); !visited) {
+      visitor_failure = std::move(visited);
+      return visitor_failure;
+    }
+    return {};
   });
   // The visitor's own failure comes back as it gave it.
   if (!visitor_failure) return visitor_failure;

@@ -29,7 +29,9 @@ void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
       one_byte_mode = !one_byte_mode;
       ++i;
     } else if (one_byte_mode) {
-      text[n++] = static_cast<char16_t>(bytes[i++]);
+      // A run of one-byte characters up to the next switch, in one loop: most texts are one run.
+      const std::size_t end = std::find(bytes.begin() + i, bytes.end(), 0) - bytes.begin();
+      for (; i < end; ++i) text[n++] = static_cast<char16_t>(bytes[i]);
     } else if (bytes.size() - i >= 2) {
       text[n++] = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
       i += 2;
