@@ -242,9 +242,10 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
 Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
                  std::span<const std::uint8_t> row, ReusableRow& into,
                  std::uint64_t& long_value_budget) {
-  const std::size_t count = tdef.columns.size();
-  into.values.resize(count);
-  into.spare.resize(count);
+  if (into.values.size() != tdef.columns.size()) {
+    into.values.resize(tdef.columns.size());
+    into.spare.resize(tdef.columns.size());
+  }
   return DecodeRowInto(store, tdef, row, into.values, long_value_budget, nullptr, &into.spare);
 }
 

@@ -21,17 +21,25 @@ void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
   }
   // At most one character per byte after the marker; the text is cut to what was decoded.
   text.resize(bytes.size() - 2);
+  // Most texts (numbers, Latin text) are one-byte characters with no switch: widened in one loop
+  // until a switch, if any, hands over to the general one.
+  const std::uint8_t* in = bytes.data() + 2;
+  char16_t* out = text.data();
+  const std::size_t most = text.size();
   std::size_t n = 0;
+  while (n < most && in[n] != 0) {
+    out[n] = in[n];
+    ++n;
+  }
+  if (n == most) return;
   bool one_byte_mode = true;
-  std::size_t i = 2;
+  std::size_t i = n + 2;
   while (i < bytes.size()) {
     if (bytes[i] == 0) {
       one_byte_mode = !one_byte_mode;
       ++i;
     } else if (one_byte_mode) {
-      // A run of one-byte characters up to the next switch, in one loop: most texts are one run.
-      const std::size_t end = std::find(bytes.begin() + i, bytes.end(), 0) - bytes.begin();
-      for (; i < end; ++i) text[n++] = static_cast<char16_t>(bytes[i]);
+      text[n++] = static_cast<char16_t>(bytes[i++]);
     } else if (bytes.size() - i >= 2) {
       text[n++] = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
       i += 2;
