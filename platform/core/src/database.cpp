@@ -67,6 +67,9 @@ struct DatabaseConnection::State {
 
 struct Recordset::State {
   std::weak_ptr<ConnectionLink> connection;
+  // What `connection` points to, looked at only while it has not expired: a lock of the weak
+  // pointer costs two atomic operations, and a reader asks row after row.
+  const ConnectionLink* link = nullptr;
   // The open result of a SELECT, valid while the connection stays in the same session.
   bool hasResult = false;
   std::uint64_t session = 0;
@@ -74,8 +77,8 @@ struct Recordset::State {
   // The values as GBK texts, row after row, each row one text per column in column order.
   PackedTexts texts;
   std::size_t rowCount = 0;
-  std::size_t current = 0;       // the current row, rowCount past the last
-  std::size_t currentStart = 0;  // where its first text starts
+  std::size_t current = 0;             // the current row, rowCount past the last
+  PackedTexts::Position currentStart;  // where its first text starts
   // The field name ReadFieldText looked up last, as given, and its column (npos: no such column).
   std::string lastField;
   std::size_t lastFieldColumn = std::string::npos;
@@ -113,6 +116,7 @@ class DatabaseAccess {
   static void Attach(Recordset& recordset, DatabaseConnection& connection) {
     *recordset.state_ = RecordsetState{};
     recordset.state_->connection = connection.state_->link;
+    recordset.state_->link = connection.state_->link.get();
   }
 
   static bool Run(Recordset& recordset, std::string_view text) {
@@ -168,9 +172,9 @@ class DatabaseAccess {
     if (!result || result->current >= result->rowCount) return false;
     const std::size_t column = ColumnNamed(*result, field);
     if (column == std::string::npos) return false;
-    std::size_t at = result->currentStart;
-    for (std::size_t i = 0; i < column; ++i) result->texts.At(at, at);
-    text.assign(result->texts.At(at, at));
+    PackedTexts::Position at = result->currentStart;
+    for (std::size_t i = 0; i < column; ++i) result->texts.Next(at);
+    text.assign(result->texts.Next(at));
     return true;
   }
 
@@ -178,7 +182,7 @@ class DatabaseAccess {
     RecordsetState* state = OpenResult(recordset);
     if (!state || state->current >= state->rowCount) return;
     for (std::size_t i = 0; i < state->columns.size(); ++i) {
-      state->texts.At(state->currentStart, state->currentStart);
+      state->texts.Next(state->currentStart);
     }
     ++state->current;
   }
@@ -189,9 +193,8 @@ class DatabaseAccess {
   // The result rows, or nullptr when the recordset has no open result.
   static RecordsetState* OpenResult(const Recordset& recordset) {
     RecordsetState& state = *recordset.state_;
-    if (!state.hasResult) return nullptr;
-    const std::shared_ptr<ConnectionLink> link = state.connection.lock();
-    if (!link || !link->database || link->session != state.session) return nullptr;
+    if (!state.hasResult || state.connection.expired()) return nullptr;
+    if (!state.link->database || state.link->session != state.session) return nullptr;
     return &state;
   }
 
@@ -218,7 +221,7 @@ class DatabaseAccess {
     state.texts.Release();
     state.rowCount = 0;
     state.current = 0;
-    state.currentStart = 0;
+    state.currentStart = {};
     state.lastField.clear();
     state.lastFieldColumn = std::string::npos;
   }

@@ -37,10 +37,6 @@ bool IsAscii(std::string_view gbk) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool IsAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
 QStringView View(std::u16string_view text) {
   return QStringView(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -78,12 +74,17 @@ std::string Utf16ToGbk(std::u16string_view text) {
 }
 
 void AppendUtf16AsGbk(std::u16string_view text, std::string& gbk) {
-  if (IsAscii(text)) {
-    gbk.append(text.begin(), text.end());
-    return;
-  }
-  QStringEncoder& encoder = Encoder();
   const std::size_t start = gbk.size();
+  // ASCII is copied over as it is checked; a character past it sends the whole text to the
+  // converter instead.
+  const char16_t* in = text.data();
+  const std::size_t count = text.size();
+  gbk.resize(start + count);
+  char* out = gbk.data() + start;
+  std::size_t i = 0;
+  for (; i < count && in[i] < 0x80; ++i) out[i] = static_cast<char>(in[i]);
+  if (i == count) return;
+  QStringEncoder& encoder = Encoder();
   gbk.resize(start + static_cast<std::size_t>(encoder.requiredSpace(View(text).size())));
   const char* end = encoder.appendToBuffer(gbk.data() + start, View(text));
   gbk.resize(static_cast<std::size_t>(end - gbk.data()));
