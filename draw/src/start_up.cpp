@@ -1,6 +1,8 @@
 #include "start_up.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw_texts.h"
@@ -8,6 +10,7 @@
 #include "platform/database.h"
 #include "platform/hot_key.h"
 #include "platform/message_box.h"
+#include "platform/os.h"
 #include "platform/settings.h"
 #include "platform/text_number.h"
 #include "program_files.h"
@@ -16,7 +19,9 @@
 namespace draw {
 
 void OnMainWindowCreated(DrawControls& window) {
-  std::vector<std::string> storedWinners;
+  // The stored winners that are tickets of this pool, as their numbers: a million of them take
+  // 4 MB where their texts took tens. The others (above N, not a ticket's text) remove nothing.
+  std::vector<std::int32_t> storedWinners;
   std::string field;
 
   // Neither registration is tested: a key that cannot be registered simply never acts.
@@ -33,6 +38,8 @@ void OnMainWindowCreated(DrawControls& window) {
       platform::ReadSettingsItem(SettingsPath(), kWinnersLogItem, kWinnersLogItem));
 
   ticketPool.BuildTicketPool(platform::TicketCountFromText(totalParticipantsText));
+  // Reading many stored winners takes a while: the operator sees the window meanwhile.
+  window.ShowNow();
 
   platform::DatabaseConnection& connection = window.Connection();
   platform::Recordset& records = window.Records();
@@ -45,15 +52,20 @@ void OnMainWindowCreated(DrawControls& window) {
   // A database without the winners table leaves the count at 0: no stored winner is excluded.
   platform::OpenRecordset(records, kSelectStoredWinners, 1);
   const std::int32_t count = platform::GetRecordCount(records);
+  storedWinners.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (std::int32_t i = 1; i <= count; ++i) {
     platform::ReadFieldText(records, kWinnersColumn, field);
-    storedWinners.push_back(field);
+    if (const auto number = ticketPool.NumberOf(field)) storedWinners.push_back(*number);
     platform::MoveNextRecord(records);
   }
   // Only the database decides which numbers are out; the winners log plays no part.
-  for (const std::string& winner : storedWinners) ticketPool.RemoveTicket(winner);
+  ticketPool.RemoveNumbers(std::move(storedWinners));
   platform::CloseRecordset(records);
   platform::CloseConnection(connection);
+  std::string().swap(field);
+  // The program runs on with the pool's removed numbers and the log: the memory the read took
+  // goes back to the system.
+  platform::os::ReturnFreeMemory();
 }
 
 }  // namespace draw

@@ -1,5 +1,6 @@
 // The operating-system calls of the platform layer, for Linux (glibc 2.36 or later).
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,5 +191,7 @@ std::uint32_t RandomBelow(std::uint64_t count) {
   if (count <= 1) return 0;
   return ::arc4random_uniform(static_cast<std::uint32_t>(count));
 }
+
+void ReturnFreeMemory() { ::malloc_trim(0); }
 
 }  // namespace platform::os

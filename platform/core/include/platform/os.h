@@ -49,4 +49,9 @@ void RandomBytes(std::span<std::uint8_t> out);
 // `count` is 1 to 2^32.
 std::uint32_t RandomBelow(std::uint64_t count);
 
+// Gives the memory that the allocator holds free back to the system: for a program that has
+// just finished a large piece of work (the draw program's start-up reading many winners) and
+// runs on with far less.
+void ReturnFreeMemory();
+
 }  // namespace platform::os
