@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "jet/database.h"
+#include "page_file.h"
 #include "process_run.h"
 #include "winners_file.h"
 
@@ -139,6 +140,22 @@ int AppendBenchmark(int rounds) {
     }
     return true;
   };
+  // The commits alone, each of the few pages an append changes, as bench_page_file makes them.
+  const fs::path committed = fs::path(folder.path()) / "commits.mdb";
+  fs::copy_file(plain, committed);
+  auto five_commits = [&] {
+    auto file = jet::PageFile::Open(committed);
+    if (!file) return false;
+    jet::Page page{};
+    page[0] = static_cast<std::uint8_t>(ticket);
+    for (int commit = 0; commit < 5; ++commit) {
+      if (!file->Begin() || !file->WritePage(1, page) || !file->WritePage(2, page) ||
+          !file->WritePage(10, page) || !file->AppendPage(page) || !file->Commit()) {
+        return false;
+      }
+    }
+    return true;
+  };
   auto five_page_writes = [&] {
     const int fd = ::open(plain.c_str(), O_WRONLY);
     if (fd < 0) return false;
@@ -151,10 +168,12 @@ int AppendBenchmark(int rounds) {
     return ::close(fd) == 0 && ok;
   };
   std::vector<double> appends;
+  std::vector<double> commits;
   std::vector<double> writes;
   bool ok = true;
   for (int round = 0; round < rounds; ++round) {
     appends.push_back(Milliseconds(five_appends, ok));
+    commits.push_back(Milliseconds(five_commits, ok));
     writes.push_back(Milliseconds(five_page_writes, ok));
   }
   if (!ok) {
@@ -162,14 +181,18 @@ int AppendBenchmark(int rounds) {
     return 1;
   }
   const double a = bench::Median(appends);
+  const double c = bench::Median(commits);
   const double w = bench::Median(writes);
   std::printf("\nOne stop of five winners on %s, medians of %d runs:\n", folder.path().c_str(),
               rounds);
   std::printf("| %-46s | %9s |\n", "", "ms");
   std::printf("|%s|%s|\n", std::string(48, '-').c_str(), std::string(11, '-').c_str());
   std::printf("| %-46s | %9.2f |\n", "open, five appends (journal, flushes), close", a);
+  std::printf("| %-46s | %9.2f |\n", "open, five page-file commits, close", c);
   std::printf("| %-46s | %9.2f |\n", "five bare page writes with a flush each", w);
-  std::printf("\nfive appends / five bare page writes: %.1fx (expected: about 3x)\n", a / w);
+  std::printf("\nfive page-file commits / five bare page writes: %.1fx (expected: about 3x)\n",
+              c / w);
+  std::printf("five appends / five bare page writes: %.1fx\n", a / w);
   return 0;
 }
 
