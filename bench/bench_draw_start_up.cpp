@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
   std::printf("Making the winners databases (100,000 and 1,000,000 winners)...\n");
   std::map<std::int64_t, fs::path> databases;
   databases[0] = root / "blank.mdb";
-  const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+  const std::vector<std::uint8_t> blank = bench::BlankWinnersDatabase();
   if (!WriteFile(databases[0], std::string(blank.begin(), blank.end()))) return 1;
   for (const std::int64_t stored : {100'000, 1'000'000}) {
     databases[stored] = root / ("winners-" + std::to_string(stored) + ".mdb");

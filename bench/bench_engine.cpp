@@ -116,7 +116,7 @@ int AppendBenchmark(int rounds) {
   const bench::ScratchFolder folder("bench-engine-append");
   const fs::path database = fs::path(folder.path()) / "zj.mdb";
   {
-    const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+    const std::vector<std::uint8_t> blank = bench::BlankWinnersDatabase();
     std::ofstream out(database, std::ios::binary);
     out.write(reinterpret_cast<const char*>(blank.data()),
               static_cast<std::streamsize>(blank.size()));

@@ -9,7 +9,9 @@
 #include "byte_order.h"
 #include "catalog.h"
 #include "data_page.h"
+#include "draw/winners_table.h"
 #include "jet/database.h"
+#include "jet_builder/blank_database.h"
 #include "page_changes.h"
 #include "page_store.h"
 #include "row_codec.h"
@@ -18,10 +20,16 @@
 
 namespace bench {
 
+std::vector<std::uint8_t> BlankWinnersDatabase() {
+  auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  return built ? std::move(built).value() : std::vector<std::uint8_t>{};
+}
+
 std::string MakeWinnersFile(const std::filesystem::path& path, std::int64_t count,
                             std::int64_t largest, std::uint32_t seed) {
   if (count > largest) return "more winners than numbers";
-  const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+  const std::vector<std::uint8_t> blank = BlankWinnersDatabase();
+  if (blank.empty()) return "cannot build the blank winners database";
   jet::MemoryPageStore store(blank);
   auto tables = jet::ReadCatalog(store);
   if (!tables) return tables.message();

@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The bytes of a blank winners database, as the settings tool writes it; empty when it cannot be
+// built.
+std::vector<std::uint8_t> BlankWinnersDatabase();
 
 // Writes to `path` the blank winners database holding `count` distinct winners drawn at random
 // from 1..`largest` (decimal texts, in the order drawn). Returns an empty text, or what failed.

@@ -38,11 +38,14 @@ void StopBranch(DrawControls& window) {
   const int k = RunningTimer(window);
   if (k == 0) return;
   const bool rowsStored = CommitDraw(window, k);
-  platform::WriteSettingsItem(SettingsPath(), kWinnersLogItem, kWinnersLogItem,
-                              window.LogContent());
+  const bool logSaved = platform::WriteSettingsItem(SettingsPath(), kWinnersLogItem,
+                                                    kWinnersLogItem, window.LogContent());
   // The draw itself is complete; the operator learns that its winners were not recorded and can
   // be drawn again after the next start.
   if (!rowsStored) platform::ShowMessageBox(std::string(kDatabaseErrorMessage), 0);
+  // The log box still holds the whole log, and the next stop that can write it saves it all; a
+  // program that ends before then loses its entries from the settings file.
+  if (!logSaved) platform::ShowMessageBox(std::string(kLogNotSavedMessage), 0);
 }
 
 }  // namespace

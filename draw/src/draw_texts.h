@@ -7,6 +7,12 @@ namespace draw {
 
 inline constexpr std::string_view kDatabaseErrorMessage =
     "\xca\xfd\xbe\xdd\xbf\xe2\xb3\xf6\xb4\xed";  // 数据库出错
+// A second draw program started on a folder where one runs.
+inline constexpr std::string_view kAlreadyRunningMessage =
+    "\xb3\xe9\xbd\xb1\xb3\xcc\xd0\xf2\xd2\xd1\xd4\xda\xd4\xcb\xd0\xd0";  // 抽奖程序已在运行
+// The winners log could not be written to the settings file after a stop.
+inline constexpr std::string_view kLogNotSavedMessage =
+    "\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc";  // 中奖号码保存失败
 // The pool-size message: head + pool size + tail.
 inline constexpr std::string_view kTooFewTicketsHead =
     "\xca\xa3\xbd\xb1\xc8\xaf\xca\xfd";  // 剩奖券数

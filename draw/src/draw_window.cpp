@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QThread>
 #include <QWindow>
@@ -15,6 +16,7 @@
 #include "platform/font.h"
 #include "platform/gbk.h"
 #include "platform/hot_key.h"
+#include "platform/program_icon.h"
 #include "platform/timer.h"
 #include "platform/transparent_label.h"
 #include "window_description.h"
@@ -50,6 +52,7 @@ void BuildControls(DrawWindow& window) {
   window.setGeometry(description.left, description.top, description.width, description.height);
   window.setFixedSize(description.width, description.height);
   window.background_ = QPixmap(QString::fromStdString(description.backgroundPicture));
+  platform::ShowProgramIcon(window);
 
   int numberLabel = 0;
   int timer = 0;
@@ -78,10 +81,19 @@ void BuildControls(DrawWindow& window) {
       case ControlKind::kComboBox: {
         auto* combo = new QComboBox(&window);
         for (const std::string& item : control.items) combo->addItem(platform::GbkToQString(item));
-        // A border in the style sheet makes the background solid rather than a gradient.
-        combo->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: %2; border: 1px "
-                                            "solid rgb(128, 0, 0); padding-left: 3px; }")
-                                 .arg(CssColor(*control.textColor), CssColor(*control.background)));
+        // A border in the style sheet makes the background solid rather than a gradient. The
+        // opened list wears the box's colours too, so that it reads from afar, and its current
+        // item shows them swapped. The list's items take their colours from the style sheet only
+        // when drawn as items of a view; the menu-like drawing the style picks for a combo box
+        // would keep the system's grey and add a check mark.
+        combo->setStyleSheet(
+            QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid "
+                           "rgb(128, 0, 0); padding-left: 3px; }"
+                           "QComboBox QAbstractItemView { color: %1; background: %2; outline: 0; }"
+                           "QComboBox QAbstractItemView::item:selected { color: %2; background: "
+                           "%1; }")
+                .arg(CssColor(*control.textColor), CssColor(*control.background)));
+        combo->setItemDelegate(new QStyledItemDelegate(combo));
         Place(*combo, control);
         window.countBox_ = combo;
         break;

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <optional>
+#include <string>
 
+#include "draw_texts.h"
 #include "globals.h"
+#include "platform/message_box.h"
+#include "platform/program_instance.h"
 #include "start_up.h"
 
 namespace draw {
@@ -39,6 +43,13 @@ std::unique_ptr<DrawWindow> OpenDrawWindow() {
 int RunDrawProgram() {
   InitGlobals();
   const FreeGlobalsAtEnd freeGlobals;
+  // Two draw programs on one folder would draw the same tickets and overwrite each other's
+  // winners log. The second one learns of the first before it reads or opens either file.
+  const platform::ProgramInstanceLock oneDrawProgram;
+  if (oneDrawProgram.HeldElsewhere()) {
+    platform::ShowMessageBox(std::string(kAlreadyRunningMessage), 0);
+    return 0;
+  }
   const std::unique_ptr<DrawWindow> window = OpenDrawWindow();
   if (window) QApplication::exec();
   // The program's exit code is 0 however it ends.

@@ -7,7 +7,9 @@
 
 namespace draw {
 
-// The whole program: globals, window, message loop, clean-up. Returns the exit code, 0.
+// The whole program: globals, window, message loop, clean-up. Returns the exit code, 0. While
+// it runs, a second draw program started on the same program folder shows "抽奖程序已在运行" and
+// ends.
 int RunDrawProgram();
 
 // Creates the draw window from its description, shows it and runs its start-up handler. Returns

@@ -17,12 +17,34 @@
 #include "start_sequence.h"
 
 namespace draw {
+namespace {
+
+// Appends the winners stored in the winners table to `storedWinners`, in the order the records
+// come, as the numbers of the pool's tickets they are: a million of them take 4 MB where their
+// texts took tens, and the others (above N, no ticket's text) would remove nothing. False when
+// the table cannot be read or one of its records cannot.
+bool ReadStoredWinners(platform::Recordset& records, std::vector<std::int32_t>& storedWinners) {
+  if (!platform::OpenRecordset(records, kSelectStoredWinners, 1)) return false;
+  std::string field;
+  const std::int32_t count = platform::GetRecordCount(records);
+  storedWinners.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (!platform::ReadFieldText(records, kWinnersColumn, field)) return false;
+    if (const auto number = ticketPool.NumberOf(field)) storedWinners.push_back(*number);
+    platform::MoveNextRecord(records);
+  }
+  return true;
+}
+
+void EndWithDatabaseError() {
+  platform::ShowMessageBox(std::string(kDatabaseErrorMessage), 0);
+  EndProgram(0);
+}
+
+}  // namespace
 
 void OnMainWindowCreated(DrawControls& window) {
-  // The stored winners that are tickets of this pool, as their numbers: a million of them take
-  // 4 MB where their texts took tens. The others (above N, not a ticket's text) remove nothing.
   std::vector<std::int32_t> storedWinners;
-  std::string field;
 
   // Neither registration is tested: a key that cannot be registered simply never acts.
   hotKeyStartId = window.RegisterHotKey(platform::kModifierNone, platform::kVirtualKeyF1);
@@ -44,25 +66,22 @@ void OnMainWindowCreated(DrawControls& window) {
   platform::DatabaseConnection& connection = window.Connection();
   platform::Recordset& records = window.Records();
   if (!platform::OpenConnection(connection, DatabasePath(), "")) {
-    platform::ShowMessageBox(std::string(kDatabaseErrorMessage), 0);
-    EndProgram(0);
+    EndWithDatabaseError();
     return;
   }
   platform::AttachRecordset(records, connection);
-  // A database without the winners table leaves the count at 0: no stored winner is excluded.
-  platform::OpenRecordset(records, kSelectStoredWinners, 1);
-  const std::int32_t count = platform::GetRecordCount(records);
-  storedWinners.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (std::int32_t i = 1; i <= count; ++i) {
-    platform::ReadFieldText(records, kWinnersColumn, field);
-    if (const auto number = ticketPool.NumberOf(field)) storedWinners.push_back(*number);
-    platform::MoveNextRecord(records);
+  // Winners that cannot be read would stay in the pool and could win again: a file without the
+  // winners table, or with rows that cannot be read, is as unusable as one that does not open.
+  if (!ReadStoredWinners(records, storedWinners)) {
+    platform::CloseRecordset(records);
+    platform::CloseConnection(connection);
+    EndWithDatabaseError();
+    return;
   }
   // Only the database decides which numbers are out; the winners log plays no part.
   ticketPool.RemoveNumbers(std::move(storedWinners));
   platform::CloseRecordset(records);
   platform::CloseConnection(connection);
-  std::string().swap(field);
   // The program runs on with the pool's removed numbers and the log: the memory the read took
   // goes back to the system.
   platform::os::ReturnFreeMemory();

@@ -1,18 +1,24 @@
 // The draw program driven as an operator drives it: F1, F2 and mouse presses on the real window,
 // on real ini.ini and zj.mdb files in a temporary program folder.
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "draw_test_support.h"
 #include "draw_texts.h"
 #include "platform/gbk.h"
+#include "platform/os.h"
+#include "platform/program_instance.h"
 #include "test_support/key_press_counter.h"
 
 namespace draw::testing {
 namespace {
 
 const std::string kDatabaseError(kDatabaseErrorMessage);
+const std::string kAlreadyRunning(kAlreadyRunningMessage);
+const std::string kLogNotSaved(kLogNotSavedMessage);
 
 std::string TooFewTickets(int poolSize) {
   return std::string(kTooFewTicketsHead) + std::to_string(poolSize) +
@@ -35,6 +41,8 @@ using test_support::KeyPressCounter;
 
 TEST(FixedTexts, AreTheGbkFormsOfTheirChineseTexts) {
   EXPECT_EQ(platform::GbkToQString(kDatabaseErrorMessage), QStringLiteral("数据库出错"));
+  EXPECT_EQ(platform::GbkToQString(kAlreadyRunningMessage), QStringLiteral("抽奖程序已在运行"));
+  EXPECT_EQ(platform::GbkToQString(kLogNotSavedMessage), QStringLiteral("中奖号码保存失败"));
   EXPECT_EQ(platform::GbkToQString(TooFewTickets(3)), QStringLiteral("剩奖券数3个小于 抽奖人数"));
   EXPECT_EQ(platform::GbkToQString(kRollingAreaHeading), QStringLiteral("滚动区"));
   EXPECT_EQ(platform::GbkToQString(kCountHeading), QStringLiteral("现抽奖人数"));
@@ -133,23 +141,116 @@ TEST_F(StartUp, WithoutItsSettingsFileTheWindowStartsEmpty) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(StartUp, ADatabaseThatCannotBeOpenedEndsTheProgramWithExitCodeZero) {
+// A winners database with three rows whose data page has its first row pointing outside the
+// page: the engine refuses to read that table.
+void MakeDatabaseWithADamagedDataPage(const std::string& path, const std::string& scratch) {
+  test_support::MakeWinnersDatabase(scratch);
+  test_support::MakeWinnersDatabase(path, {"1", "2", "3"});
+  const std::string blank = ReadFileBytes(scratch);
+  std::string bytes = ReadFileBytes(path);
+  constexpr std::size_t kPage = 4096;
+  for (std::size_t page = 0; page * kPage < bytes.size(); ++page) {
+    const std::size_t at = page * kPage;
+    const bool changed = at >= blank.size() || bytes.compare(at, kPage, blank, at, kPage) != 0;
+    // A data page (type 1) that the rows changed; its row offsets start at byte 14.
+    if (changed && bytes[at] == '\x01') {
+      bytes[at + 14] = '\x00';
+      bytes[at + 15] = '\x20';  // 0x2000, past the page's end
+      WriteFileBytes(path, bytes);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no data page holds the rows";
+}
+
+TEST_F(StartUp, ADatabaseThatCannotBeOpenedOrReadEndsTheProgramWithExitCodeZero) {
+  std::optional<platform::os::ExclusiveLock> holder;  // another user of the file
   const std::vector<std::pair<const char*, std::function<void()>>> databases = {
       {"missing", [this] { std::filesystem::remove(DatabasePath()); }},
       {"damaged", [this] { WriteFileBytes(DatabasePath(), std::string(8192, '\x5a')); }},
-      {"Jet 3", [this] {
+      {"Jet 3",
+       [this] {
          std::filesystem::copy_file(FixturePath("not-jet4/jet3-delTestV1997.mdb"), DatabasePath(),
                                     std::filesystem::copy_options::overwrite_existing);
-       }}};
+       }},
+      {"held by another for the whole wait",
+       [&holder, this] {
+         holder.emplace(std::filesystem::path(DatabasePath()));
+         ASSERT_TRUE(holder->Held());
+       }},
+      // Files that open, but whose stored winners cannot be read: they would win again.
+      {"without the winners table",
+       [this] {
+         std::filesystem::copy_file(FixturePath("jet4/compIndexTestV2000.mdb"), DatabasePath(),
+                                    std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"a damaged winners data page",
+       [this] { MakeDatabaseWithADamagedDataPage(DatabasePath(), PathOf("scratch.mdb")); }}};
   for (const auto& [what, spoil] : databases) {
     MakeProgramFolder("10");
     spoil();
+    const std::string before = ReadFileBytes(DatabasePath());
     messages.clear();
+    bool heldAtTheMessage = false;
+    platform::SetMessageBoxForTesting([&](const std::string& text, int) {
+      messages.push_back(text);
+      // The box may stay open for long: the file must not be held meanwhile.
+      heldAtTheMessage = !holder && platform::os::ExclusiveLock(DatabasePath()).State() ==
+                                        platform::os::LockState::kBusy;
+    });
     EXPECT_EQ(RunDrawProgram(), 0) << what;
     EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
+    EXPECT_FALSE(heldAtTheMessage) << what;
     EXPECT_EQ(ticketPool.Size(), 0) << "the globals are freed at the end";
     EXPECT_EQ(OpenDrawWindow(), nullptr) << what;
+    EXPECT_EQ(ReadFileBytes(DatabasePath()), before) << what;
+    holder.reset();
   }
+}
+
+TEST_F(StartUp, AnEmptyWinnersTableGivesTheFullPool) {
+  for (const char* written : {"ours", "jet4/winners-blank-by-jackcess.mdb"}) {
+    MakeProgramFolder("10");
+    if (std::string(written) != "ours") {
+      std::filesystem::copy_file(FixturePath(written), DatabasePath(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    Open();
+    EXPECT_EQ(ticketPool.Size(), 10) << written;
+    EXPECT_TRUE(messages.empty()) << written;
+    window.reset();
+    FreeGlobals();
+  }
+}
+
+// While one draw program runs on a folder, a second one started there says so and ends before
+// its start-up reads or opens either file; once the first has ended, a new one starts.
+TEST_F(StartUp, ASecondDrawProgramOnTheFolderSaysSoAndEndsWithExitCodeZero) {
+  MakeProgramFolder("10");
+  // Without a database a start-up that ran would say "数据库出错" too.
+  std::filesystem::remove(DatabasePath());
+  const std::string settings = ReadFileBytes(SettingsPath());
+  // The program's own file in the folder, which a running draw program holds.
+  WriteFileBytes(PathOf(platform::os::ExecutableFile().filename().string()), "draw");
+  {
+    const platform::ProgramInstanceLock running;
+    ASSERT_FALSE(running.HeldElsewhere());
+    EXPECT_EQ(RunDrawProgram(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{kAlreadyRunning});
+    EXPECT_EQ(hotKeyStartId, 0) << "no start-up ran";
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), settings);
+    EXPECT_EQ(folder_.Listing(), platform::os::ExecutableFile().filename().string() + ";ini.ini;");
+  }
+  messages.clear();
+  bool heldWhileRunning = false;
+  platform::SetMessageBoxForTesting([&](const std::string& text, int) {
+    messages.push_back(text);
+    heldWhileRunning = platform::ProgramInstanceLock().HeldElsewhere();
+  });
+  EXPECT_EQ(RunDrawProgram(), 0);
+  EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << "the start-up ran";
+  EXPECT_TRUE(heldWhileRunning);
+  EXPECT_FALSE(platform::ProgramInstanceLock().HeldElsewhere()) << "the hold ends with the program";
 }
 
 // One draw of each count, started and stopped by the hot keys.
@@ -401,6 +502,97 @@ TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
   EXPECT_EQ(ReadItem(kWinnersLogItem), "[1]x[" + winner + "]");
 }
 
+// A stop whose winners log cannot be written to the settings file completes in full and then
+// says so once, after the rows' own message when those failed too. The log box keeps the whole
+// log, and the next stop that can write it saves it all.
+TEST_F(DrawCycle, AStopWhoseLogCannotBeSavedSaysSoAndTheNextStopSavesItAll) {
+  std::optional<platform::os::ExclusiveLock> writer;  // another writer of the settings file
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+    std::vector<std::string> expected;
+  };
+  const auto folderInPlace = [this] {
+    std::filesystem::remove(SettingsPath());
+    std::filesystem::create_directory(SettingsPath());
+  };
+  const auto fileInPlace = [this] {
+    std::filesystem::remove(SettingsPath());
+    WriteFileBytes(SettingsPath(), "");
+  };
+  const std::vector<Case> cases = {
+      {"a folder in place of ini.ini", folderInPlace, fileInPlace, {kLogNotSaved}},
+      {"the folder held by another writer for the whole wait",
+       [&writer, this] {
+         writer.emplace(folder_.path());
+         ASSERT_TRUE(writer->Held());
+       },
+       [&writer] { writer.reset(); },
+       {kLogNotSaved}},
+      {"the database and ini.ini",
+       [&] {
+         std::filesystem::remove(DatabasePath());
+         folderInPlace();
+       },
+       [&] {
+         fileInPlace();
+         test_support::MakeWinnersDatabase(DatabasePath());
+       },
+       {kDatabaseError, kLogNotSaved}}};
+  for (const Case& c : cases) {
+    MakeProgramFolder("10", {}, "[9]");
+    Open();
+    ChooseCount(2);
+    PressKey(Qt::Key_F1);
+    WaitForTicks(1);
+    c.spoil();
+    const auto settingsFile = [this] {
+      return std::filesystem::is_directory(SettingsPath()) ? "<a folder>"
+                                                           : ReadFileBytes(SettingsPath());
+    };
+    const std::string settings = settingsFile();
+    messages.clear();
+    // The wait for a held folder keeps the window's events going: a timer fires before the
+    // stop ends and reports.
+    bool timerFired = false;
+    bool firedAtReport = false;
+    QTimer::singleShot(0, window.get(), [&timerFired] { timerFired = true; });
+    platform::SetMessageBoxForTesting([&](const std::string& text, int) {
+      if (messages.empty()) firedAtReport = timerFired;
+      messages.push_back(text);
+    });
+    PressKey(Qt::Key_F2);
+    std::vector<std::string> winners = NumberCaptions();
+    winners.resize(2);
+    const std::vector<std::string> winnersInOrder = winners;
+    EXPECT_EQ(window->LogContent(), "[9]" + LogOf(winners)) << c.what;
+    EXPECT_EQ(messages, c.expected) << c.what;
+    EXPECT_EQ(firedAtReport, writer.has_value()) << c.what;
+    EXPECT_EQ(settingsFile(), settings) << c.what;
+    const bool rowsStored = c.expected.size() == 1;
+    if (rowsStored) {
+      std::vector<std::string> rows = RowsByMdbExport(DatabasePath());
+      std::sort(rows.begin(), rows.end());
+      std::sort(winners.begin(), winners.end());
+      EXPECT_EQ(rows, winners) << c.what;
+    }
+
+    c.mend();
+    messages.clear();
+    ChooseCount(1);
+    PressKey(Qt::Key_F1);
+    WaitForTicks(1);
+    PressKey(Qt::Key_F2);
+    EXPECT_TRUE(messages.empty()) << c.what;
+    EXPECT_EQ(ReadItem(kWinnersLogItem),
+              "[9]" + LogOf(winnersInOrder) + LogOf({NumberCaptions()[0]}))
+        << c.what;
+    window.reset();
+    FreeGlobals();
+  }
+}
+
 // A stop whose rows cannot be stored completes in full and then says so once.
 TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
   std::unique_ptr<platform::DatabaseConnection> held;  // another user of the file
@@ -425,9 +617,15 @@ TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
     spoil();
     messages.clear();
     std::string logWhenReported;
+    // The wait for a held file keeps the window's events going: a timer fires before the stop
+    // ends and reports.
+    bool timerFired = false;
+    bool firedAtReport = false;
+    QTimer::singleShot(0, window.get(), [&timerFired] { timerFired = true; });
     platform::SetMessageBoxForTesting([&](const std::string& text, int) {
       messages.push_back(text);
       logWhenReported = ReadItem(kWinnersLogItem);
+      firedAtReport = timerFired;
     });
     PressKey(Qt::Key_F2);
     std::vector<std::string> winners = NumberCaptions();
@@ -438,6 +636,9 @@ TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
     EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
     EXPECT_EQ(logWhenReported, "[9]" + LogOf(winners)) << "the log is saved first: " << what;
     EXPECT_EQ(Intervals(), std::vector<int>(5, 0)) << what;
+    if (held) {
+      EXPECT_TRUE(firedAtReport) << what;
+    }
     if (held) platform::CloseConnection(*held);
     held.reset();
     window.reset();

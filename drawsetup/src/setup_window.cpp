@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QVariant>
 #include <QWindow>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "drawsetup/whole_number_box.h"
 #include "platform/font.h"
 #include "platform/gbk.h"
+#include "platform/program_icon.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "platform/web_address.h"
@@ -110,14 +112,34 @@ QWidget* MakeControl(const ControlDescription& d, QWidget* clientArea) {
 
 }  // namespace
 
-std::string BoxText(const QPlainTextEdit& box) { return platform::QStringToGbk(box.toPlainText()); }
+namespace {
+
+// Beside each box: the bytes it was filled from and the text it showed for them. Bytes that are
+// no valid GBK show as replacement characters, which would go back to the file as other bytes.
+constexpr char kFilledBytes[] = "filledGbkBytes";
+constexpr char kFilledText[] = "filledText";
+
+}  // namespace
+
+std::string BoxText(const QPlainTextEdit& box) {
+  const QString text = box.toPlainText();
+  const QVariant filledText = box.property(kFilledText);
+  if (filledText.isValid() && text == filledText.toString()) {
+    const QByteArray bytes = box.property(kFilledBytes).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  }
+  return platform::QStringToGbk(text);
+}
 
 void SetBoxText(QPlainTextEdit& box, const std::string& gbkText) {
   box.setPlainText(platform::GbkToQString(gbkText));
+  box.setProperty(kFilledBytes, QByteArray(gbkText.data(), static_cast<qsizetype>(gbkText.size())));
+  box.setProperty(kFilledText, box.toPlainText());
 }
 
 SetupWindow::SetupWindow() {
   setWindowTitle(platform::GbkToQString(kWindowTitle));
+  platform::ShowProgramIcon(*this);
 
   QMenu* aboutMenu = menuBar()->addMenu(platform::GbkToQString(kAboutMenu));
   QAction* website = aboutMenu->addAction(platform::GbkToQString(kWebsiteMenuItem));

@@ -12,23 +12,42 @@
 #include "platform/settings.h"
 
 namespace drawsetup {
+namespace {
 
-void OnClearWinnersClicked() {
-  int successes = 0;
+// What the operator is told when zj.mdb could not be replaced: what stopped it, so that a full
+// disk or a read-only folder is not taken for a draw program that holds the file.
+std::string_view ReplaceFailedMessage(jet::ErrorCode cause) {
+  switch (cause) {
+    case jet::ErrorCode::kInUse:
+      return kClearFailedMessage;
+    case jet::ErrorCode::kReadOnly:
+      return kDatabaseReadOnlyMessage;
+    case jet::ErrorCode::kNoSpace:
+      return kDiskFullMessage;
+    case jet::ErrorCode::kUnsupported:
+      return kDatabaseNotAFileMessage;
+    default:
+      return kDatabaseWriteErrorMessage;
+  }
+}
+
+}  // namespace
+
+std::string_view ResetWinners() {
   // Removing the old file and writing the blank one are a single atomic replacement, so that no
   // outcome leaves zj.mdb missing or half written: it counts as both file steps at once. It fails,
   // leaving the old file as it was, while a connection (the draw program's) holds the file open.
   const jet::Status replaced =
       jet::ReplaceDatabaseFile(std::filesystem::path(DatabasePath()), BlankWinnersDatabase());
-  if (replaced.ok()) successes += 2;
+  if (!replaced.ok()) return ReplaceFailedMessage(replaced.code());
 
-  if (successes == 2) {
-    platform::WriteSettingsItem(SettingsPath(), draw::kWinnersLogItem, draw::kWinnersLogItem,
-                                std::nullopt);
-    platform::ShowMessageBox(std::string(kClearedMessage), 0);
-  } else {
-    platform::ShowMessageBox(std::string(kClearFailedMessage), 0);
-  }
+  // With the log left in place the draw program's next start would show it over a full pool, so
+  // the operator must hear of it.
+  const bool logCleared = platform::WriteSettingsItem(SettingsPath(), draw::kWinnersLogItem,
+                                                      draw::kWinnersLogItem, std::nullopt);
+  return logCleared ? kClearedMessage : kLogNotClearedMessage;
 }
+
+void OnClearWinnersClicked() { platform::ShowMessageBox(std::string(ResetWinners()), 0); }
 
 }  // namespace drawsetup

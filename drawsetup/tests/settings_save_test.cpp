@@ -1,7 +1,10 @@
 // The save: both items written as the boxes hold them, the name first, then the confirmation.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -148,6 +151,71 @@ TEST_F(SettingsSaveTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8("保存失败")});
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(BoxText(window.CompanyNameBox()), Gbk("新公司"));
+}
+
+// Bytes that are no valid GBK show as replacement characters. A box the operator left alone
+// writes back the very bytes it was loaded from; an edited one writes its new text as GBK.
+TEST_F(SettingsSaveTest, AnUneditedBoxWritesBackTheBytesItWasLoadedFrom) {
+  // 0x81 0x20: a lead byte whose second byte is none, shown as a replacement character; 0xFF,
+  // which the code page maps to a private-use character and back; a lone lead byte at the end.
+  const std::string loadedName =
+      "A\x81\x20"
+      "B\xFF" +
+      Gbk("公司") + "\x81";
+  const std::string loadedCount =
+      "1\x81\x20"
+      "2";
+  struct Case {
+    const char* what;
+    void (*edit)(QPlainTextEdit& nameBox);
+    std::string name;  // the item's bytes after the save
+  };
+  const Case cases[] = {
+      {"left alone", [](QPlainTextEdit&) {}, loadedName},
+      {"replaced by typing",
+       [](QPlainTextEdit& box) {
+         box.selectAll();
+         // Chinese text arrives from the input method, as a committed string.
+         QInputMethodEvent typed;
+         typed.setCommitString(QString::fromUtf8("新公司"));
+         QApplication::sendEvent(&box, &typed);
+       },
+       Gbk("新公司")},
+      {"one letter typed at the end: the text as shown, each replacement character a '?'",
+       [](QPlainTextEdit& box) {
+         box.moveCursor(QTextCursor::End);
+         QTest::keyClicks(&box, QStringLiteral("X"));
+       },
+       "A? B\xFF" + Gbk("公司") + "?X"},
+      {"edited and edited back",
+       [](QPlainTextEdit& box) {
+         box.moveCursor(QTextCursor::End);
+         QTest::keyClicks(&box, QStringLiteral("X"));
+         QTest::keyClick(&box, Qt::Key_Backspace);
+       },
+       loadedName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(SettingsPath().c_str());
+    WriteItem(draw::kCompanyNameItem, loadedName);
+    WriteItem(draw::kTicketCountItem, loadedCount);
+    const std::string before = ReadFileBytes(SettingsPath());
+    SetupWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.CompanyNameBox().toPlainText().contains(QChar::ReplacementCharacter));
+    c.edit(window.CompanyNameBox());
+
+    MessageBoxWatcher messages;
+    Click(window);
+    EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8("保存成功！")});
+    EXPECT_EQ(ReadItem(draw::kCompanyNameItem), c.name);
+    EXPECT_EQ(ReadItem(draw::kTicketCountItem), loadedCount) << "the count box was left alone";
+    if (c.name == loadedName) {
+      EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
+    }
+  }
 }
 
 }  // namespace

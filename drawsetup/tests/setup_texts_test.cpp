@@ -27,6 +27,11 @@ TEST(SetupTextsTest, GbkConstantsDecodeToTheirTexts) {
       {kSaveFailedMessage, "保存失败"},
       {kClearedMessage, "成功清除"},
       {kClearFailedMessage, "数据库可能被占有 ，清除失败"},
+      {kLogNotClearedMessage, "中奖信息已清除，但中奖号码记录未能清除"},
+      {kDatabaseReadOnlyMessage, "数据库文件不可写，清除失败"},
+      {kDiskFullMessage, "磁盘空间不足，清除失败"},
+      {kDatabaseNotAFileMessage, "数据库不是普通文件，清除失败"},
+      {kDatabaseWriteErrorMessage, "数据库写入出错，清除失败"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::GbkToQString(c.gbk), QString::fromUtf8(c.utf8)) << c.utf8;

@@ -18,7 +18,7 @@ constexpr std::uint32_t kTableIdMask = 0x00FFFFFF;
 
 Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
   auto tdef = ReadTableDefinition(store, kCatalogTdefPage);
-  if (!tdef) return Error{"cannot read the catalog: " + tdef.message()};
+  if (!tdef) return Error{"cannot read the catalog: " + tdef.message(), tdef.code()};
 
   const char16_t* const names[] = {u"Id", u"ParentId", u"Name", u"Type", u"Flags"};
   std::size_t index[5];
@@ -26,7 +26,9 @@ Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
   for (int n = 0; n < 5; ++n) {
     std::size_t i = 0;
     while (i < tdef->columns.size() && tdef->columns[i].name != names[n]) ++i;
-    if (i == tdef->columns.size()) return Error{"damaged catalog: a column is missing"};
+    if (i == tdef->columns.size()) {
+      return Error{"damaged catalog: a column is missing", ErrorCode::kDamaged};
+    }
     index[n] = i;
     wanted[i] = true;
   }
@@ -51,7 +53,7 @@ Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
     tables.push_back(std::move(table));
     return {};
   });
-  if (!scanned) return Error{"cannot read the catalog: " + scanned.message()};
+  if (!scanned) return Error{"cannot read the catalog: " + scanned.message(), scanned.code()};
   return tables;
 }
 

@@ -12,17 +12,19 @@ namespace jet {
 Result<unsigned> RowSlotCount(const Page& page) {
   const unsigned count = LoadU16(page.data() + kDataPageRowCountOffset);
   if (kDataPageSlotsOffset + 2 * std::size_t{count} > kPageSize) {
-    return Error{"damaged data page: " + std::to_string(count) + " rows cannot fit"};
+    return Error{"damaged data page: " + std::to_string(count) + " rows cannot fit",
+                 ErrorCode::kDamaged};
   }
   return count;
 }
 
 Result<RowSlot> GetRowSlot(const Page& page, unsigned row) {
   auto count = RowSlotCount(page);
-  if (!count) return Error{count.message()};
+  if (!count) return count.status();
   if (row >= *count) {
-    return Error{"row " + std::to_string(row) + " is not on the page (" + std::to_string(*count) +
-                 " rows)"};
+    return Error{
+        "row " + std::to_string(row) + " is not on the page (" + std::to_string(*count) + " rows)",
+        ErrorCode::kDamaged};
   }
   const std::uint16_t entry = LoadU16(page.data() + kDataPageSlotsOffset + 2 * row);
   RowSlot slot;
@@ -34,7 +36,8 @@ Result<RowSlot> GetRowSlot(const Page& page, unsigned row) {
   slot.overflow = (entry & kRowOverflowFlag) != 0;
   const std::size_t table_end = kDataPageSlotsOffset + 2 * std::size_t{*count};
   if (slot.start < table_end || slot.start > slot.end || slot.end > kPageSize) {
-    return Error{"damaged data page: row " + std::to_string(row) + " lies outside the page"};
+    return Error{"damaged data page: row " + std::to_string(row) + " lies outside the page",
+                 ErrorCode::kDamaged};
   }
   return slot;
 }
@@ -99,11 +102,13 @@ Status ReplaceRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes)
 Result<RowSlot> ReadPointedRow(const PageStore& store, std::uint32_t pointer, Page& page) {
   const std::uint32_t number = PointerPage(pointer);
   if (number == 0 || number >= store.PageCount()) {
-    return Error{"a row pointer names page " + std::to_string(number) + ", which does not exist"};
+    return Error{"a row pointer names page " + std::to_string(number) + ", which does not exist",
+                 ErrorCode::kDamaged};
   }
-  if (Status read = store.ReadPage(number, page); !read) return Error{read.message()};
+  if (Status read = store.ReadPage(number, page); !read) return read;
   if (page[0] != kPageTypeData) {
-    return Error{"a row pointer names page " + std::to_string(number) + ", not a data page"};
+    return Error{"a row pointer names page " + std::to_string(number) + ", not a data page",
+                 ErrorCode::kDamaged};
   }
   return GetRowSlot(page, PointerRow(pointer));
 }

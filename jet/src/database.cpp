@@ -16,11 +16,12 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Result<Database> Database::Open(const std::filesystem::path& path, std::u16string_view password) {
-  auto file = PageFile::Open(path);
-  if (!file) return Error{file.message()};  // it names the path already
+Result<Database> Database::Open(const std::filesystem::path& path, std::u16string_view password,
+                                std::chrono::milliseconds lock_wait) {
+  auto file = PageFile::Open(path, PageFileOptions{lock_wait});
+  if (!file) return file.status();  // it names the path already
   auto engine = Engine::Open(std::make_unique<PageFileStore>(std::move(*file)), password);
-  if (!engine) return Error{path.string() + ": " + engine.message()};
+  if (!engine) return Error{path.string() + ": " + engine.message(), engine.code()};
   return Database(std::make_unique<Impl>(Impl{std::move(*engine)}));
 }
 

@@ -40,23 +40,20 @@ std::optional<std::size_t> FindByName(const Range& range, std::u16string_view na
   return std::nullopt;
 }
 
-// A file cut short loses pages the global map still marks in use (it marks pages past the end
-// of the file free).
-Status CheckNotTruncated(const PageStore& store) {
+// A file cut short loses pages its maps and definitions still name. The global map marks the
+// pages past the end of the file free.
+Status CheckGlobalMapFitsFile(const PageStore& store) {
   Page page;
   auto slot = ReadPointedRow(store, kGlobalUsageMapPointer, page);
-  if (!slot) return Error{"damaged global usage map: " + slot.message()};
-  const auto row = RowBytes(page, *slot);
-  if (row.size() < kInlineUsageMapHeader || row[0] != kInlineUsageMap) return {};
-  const std::uint64_t start = LoadU32(row.data() + 1);
-  const std::uint64_t page_count = store.PageCount();
-  for (std::size_t byte = 0; byte + kInlineUsageMapHeader < row.size(); ++byte) {
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      const std::uint64_t number = start + 8 * byte + bit;
-      if (number >= page_count && (row[kInlineUsageMapHeader + byte] & (1u << bit)) == 0) {
-        return Error{"the file is cut short: page " + std::to_string(number) +
-                     " is in use but missing"};
-      }
+  if (!slot) return Error{"damaged global usage map: " + slot.message(), slot.code()};
+  return CheckMapFitsFile(store, kGlobalUsageMapPointer, MapMeaning::kSetMeansFree);
+}
+
+// A table's definition and maps name only pages the table has.
+Status CheckTablesFitFile(const PageStore& store, const std::vector<CatalogTable>& tables) {
+  for (const CatalogTable& table : tables) {
+    if (Status fits = CheckDefinitionFitsFile(store, table.tdef_page); !fits) {
+      return Error{"table \"" + Utf8(table.name) + "\": " + fits.message(), fits.code()};
     }
   }
   return {};
@@ -65,18 +62,22 @@ Status CheckNotTruncated(const PageStore& store) {
 }  // namespace
 
 Result<Engine> Engine::Open(std::unique_ptr<PageStore> store, std::u16string_view password) {
-  if (store->PageCount() == 0) return Error{"not a Jet database: the file is shorter than a page"};
+  if (store->PageCount() == 0) {
+    return Error{"not a Jet database: the file is shorter than a page", ErrorCode::kDamaged};
+  }
   Page page0;
-  if (Status read = store->ReadPage(0, page0); !read) return Error{read.message()};
-  if (Status header = CheckHeader(page0, password); !header) return Error{header.message()};
+  if (Status read = store->ReadPage(0, page0); !read) return read;
+  if (Status header = CheckHeader(page0, password); !header) return header;
   if (store->PageCount() < kMinimumPages) {
     return Error{"the file is cut short: " + std::to_string(store->PageCount()) +
-                 " pages, a Jet 4 database has at least 6"};
+                     " pages, a Jet 4 database has at least 6",
+                 ErrorCode::kDamaged};
   }
-  if (Status whole = CheckNotTruncated(*store); !whole) return Error{whole.message()};
+  if (Status whole = CheckGlobalMapFitsFile(*store); !whole) return whole;
   Engine engine(std::move(store));
   auto tables = ReadCatalog(*engine.store_);
-  if (!tables) return Error{tables.message()};
+  if (!tables) return tables.status();
+  if (Status whole = CheckTablesFitFile(*engine.store_, *tables); !whole) return whole;
   engine.tables_ = std::move(*tables);
   return engine;
 }
@@ -92,22 +93,23 @@ std::vector<std::u16string> Engine::UserTableNames() const {
 Result<const CatalogTable*> Engine::FindTable(std::u16string_view name) const {
   auto index = FindByName(tables_, name,
                           [](const CatalogTable& t) -> std::u16string_view { return t.name; });
-  if (!index) return Error{"no table named \"" + Utf8(name) + "\""};
+  if (!index) return Error{"no table named \"" + Utf8(name) + "\"", ErrorCode::kNotFound};
   return &tables_[*index];
 }
 
 Result<const TableDefinition*> Engine::Definition(std::uint32_t tdef_page) const {
   if (auto it = definitions_.find(tdef_page); it != definitions_.end()) return &it->second;
   auto tdef = ReadTableDefinition(*store_, tdef_page);
-  if (!tdef) return Error{tdef.message()};
+  if (!tdef) return tdef.status();
   return &definitions_.emplace(tdef_page, std::move(*tdef)).first->second;
 }
 
 Result<Table> Engine::ReadTable(std::u16string_view name) const {
   auto found = FindTable(name);
-  if (!found) return Error{found.message()};
+  if (!found) return found.status();
+  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
   auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{definition.message()};
+  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
   const TableDefinition& tdef = **definition;
 
   Table table;
@@ -127,15 +129,18 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
     table.rows.push_back(std::move(values));
     return {};
   });
-  if (!scanned) return Error{"table \"" + Utf8(table.name) + "\": " + scanned.message()};
+  if (!scanned) return Error{quoted + ": " + scanned.message(), scanned.code()};
   return table;
 }
 
 Result<std::vector<Column>> Engine::TableColumns(std::u16string_view name) const {
   auto found = FindTable(name);
-  if (!found) return Error{found.message()};
+  if (!found) return found.status();
   auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{definition.message()};
+  if (!definition) {
+    return Error{"table \"" + Utf8((*found)->name) + "\": " + definition.message(),
+                 definition.code()};
+  }
   std::vector<Column> columns;
   for (const ColumnDefinition& c : (*definition)->columns) {
     columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
@@ -145,9 +150,10 @@ Result<std::vector<Column>> Engine::TableColumns(std::u16string_view name) const
 
 Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const {
   auto found = FindTable(name);
-  if (!found) return Error{found.message()};
+  if (!found) return found.status();
+  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
   auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{definition.message()};
+  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
   const TableDefinition& tdef = **definition;
 
   std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
@@ -165,46 +171,51 @@ Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit
   });
   // The visitor's own failure comes back as it gave it.
   if (!visitor_failure) return visitor_failure;
-  if (!scanned) {
-    return Error{"table \"" + Utf8((*found)->name) + "\": " + scanned.message(), scanned.code()};
-  }
+  if (!scanned) return Error{quoted + ": " + scanned.message(), scanned.code()};
   return {};
 }
 
 Status Engine::AppendRow(std::u16string_view table_name, const std::vector<ColumnText>& values) {
   auto found = FindTable(table_name);
-  if (!found) return Error{found.message()};
+  if (!found) return found.status();
   const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
   auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{definition.message()};
+  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
   const TableDefinition& tdef = **definition;
 
   if (tdef.real_index_count > 0 || tdef.logical_index_count > 0) {
-    return Error{quoted + " has indexes; only tables without indexes take appends"};
+    return Error{quoted + " has indexes; only tables without indexes take appends",
+                 ErrorCode::kUnsupported};
   }
   for (const ColumnDefinition& column : tdef.columns) {
     if (column.flags & (kColumnLongAutonumberFlag | kColumnGuidAutonumberFlag)) {
-      return Error{quoted + " has an autonumber column; it takes no appends"};
+      return Error{quoted + " has an autonumber column; it takes no appends",
+                   ErrorCode::kUnsupported};
     }
   }
   auto texts = TextsByColumn(tdef, values);
-  if (!texts) return Error{quoted + texts.message()};
+  if (!texts) return Error{quoted + texts.message(), texts.code()};
   auto row = EncodeRow(tdef, *texts);
-  if (!row) return Error{quoted + ": " + row.message()};
-  if (row->size() + 2 > kEmptyDataPageFree) return Error{quoted + ": the row is too long"};
+  if (!row) return Error{quoted + ": " + row.message(), row.code()};
+  if (row->size() + 2 > kEmptyDataPageFree) {
+    return Error{quoted + ": the row is too long", ErrorCode::kUnsupported};
+  }
 
   PageChanges changes(*store_);
   auto placed = PlaceInPageWithRoom(changes, tdef, *row);
-  if (!placed) return Error{quoted + ": " + placed.message()};
+  if (!placed) return Error{quoted + ": " + placed.message(), placed.code()};
   if (!*placed) {
     if (Status added = PlaceInNewPage(changes, tdef, *row); !added) {
-      return Error{quoted + ": " + added.message()};
+      return Error{quoted + ": " + added.message(), added.code()};
     }
   }
   if (Status counted = CountOneMoreRow(changes, tdef); !counted) {
-    return Error{quoted + ": " + counted.message()};
+    return Error{quoted + ": " + counted.message(), counted.code()};
   }
-  return changes.Write();
+  if (Status written = changes.Write(); !written) return written;
+  // The cached definition still counts the rows before this one; the next use reads it anew.
+  definitions_.erase(tdef.page);
+  return {};
 }
 
 Result<std::vector<std::optional<std::u16string>>> Engine::TextsByColumn(
@@ -215,8 +226,13 @@ Result<std::vector<std::optional<std::u16string>>> Engine::TextsByColumn(
     auto index =
         FindByName(tdef.columns, value.column,
                    [](const ColumnDefinition& c) -> std::u16string_view { return c.name; });
-    if (!index) return Error{" has no column \"" + Utf8(value.column) + "\""};
-    if (named[*index]) return Error{": column \"" + Utf8(value.column) + "\" is given twice"};
+    if (!index) {
+      return Error{" has no column \"" + Utf8(value.column) + "\"", ErrorCode::kNotFound};
+    }
+    if (named[*index]) {
+      return Error{": column \"" + Utf8(value.column) + "\" is given twice",
+                   ErrorCode::kUnsupported};
+    }
     named[*index] = true;
     texts[*index] = value.text;
   }
@@ -226,35 +242,37 @@ Result<std::vector<std::optional<std::u16string>>> Engine::TextsByColumn(
 Result<bool> Engine::PlaceInPageWithRoom(PageChanges& changes, const TableDefinition& tdef,
                                          std::span<const std::uint8_t> row) const {
   auto owned = UsageMapPages(*store_, tdef.owned_pages_map);
-  if (!owned) return Error{owned.message()};
+  if (!owned) return owned.status();
   auto with_room = UsageMapPages(*store_, tdef.free_space_map);
-  if (!with_room) return Error{with_room.message()};
+  if (!with_room) return with_room.status();
 
   // The last page of the table that the free-space map says has room takes the row if it
   // really has room; if not, it leaves the free-space map.
   for (auto it = owned->rbegin(); it != owned->rend(); ++it) {
     if (!std::binary_search(with_room->begin(), with_room->end(), *it)) continue;
     Page page;
-    if (Status read = store_->ReadPage(*it, page); !read) return Error{read.message()};
+    if (Status read = store_->ReadPage(*it, page); !read) return read;
     if (page[0] != kPageTypeData || LoadU32(page.data() + kDataPageOwnerOffset) != tdef.page) {
-      continue;
+      return Error{"page " + std::to_string(*it) +
+                       " is in the table's owned-pages map but is not a data page of the table",
+                   ErrorCode::kDamaged};
     }
     // A damaged page takes no rows: the append fails rather than write next to garbage.
     auto count = RowSlotCount(page);
-    if (!count) return Error{"page " + std::to_string(*it) + ": " + count.message()};
+    if (!count) return Error{"page " + std::to_string(*it) + ": " + count.message(), count.code()};
     for (unsigned i = 0; i < *count; ++i) {
       if (auto slot = GetRowSlot(page, i); !slot) {
-        return Error{"page " + std::to_string(*it) + ": " + slot.message()};
+        return Error{"page " + std::to_string(*it) + ": " + slot.message(), slot.code()};
       }
     }
     if (AddRow(page, row)) {
       auto target = changes.Modify(*it);
-      if (!target) return Error{target.message()};
+      if (!target) return target.status();
       **target = page;
       return true;
     }
     if (Status cleared = SetUsageMapBit(changes, {tdef.free_space_map, *it, false}); !cleared) {
-      return Error{cleared.message()};
+      return cleared;
     }
     return false;
   }
@@ -266,7 +284,9 @@ Status Engine::PlaceInNewPage(PageChanges& changes, const TableDefinition& tdef,
   Page page = NewDataPage(tdef.page);
   if (!AddRow(page, row)) return Error{"the row does not fit a page"};
   const std::uint32_t number = changes.Allocate(page);
-  if (number > kLargestPageNumber) return Error{"the database has reached its largest size"};
+  if (number > kLargestPageNumber) {
+    return Error{"the database has reached its largest size", ErrorCode::kUnsupported};
+  }
   // Touched first so that the global map is written before the table's maps.
   if (auto global = changes.Modify(1); !global) return global.status();
   for (std::uint32_t map : {tdef.owned_pages_map, tdef.free_space_map}) {
@@ -287,7 +307,9 @@ Status Engine::CountOneMoreRow(PageChanges& changes, const TableDefinition& tdef
   auto tdef_page = changes.Modify(tdef.page);
   if (!tdef_page) return tdef_page.status();
   Page& first = **tdef_page;
-  if (first[0] != kPageTypeTableDefinition) return Error{"damaged table definition"};
+  if (first[0] != kPageTypeTableDefinition) {
+    return Error{"damaged table definition", ErrorCode::kDamaged};
+  }
   const std::uint32_t count = LoadU32(first.data() + kTdefRowCountOffset);
   if (count == UINT32_MAX) return Error{"the row count is at its limit"};
   StoreU32(first.data() + kTdefRowCountOffset, count + 1);

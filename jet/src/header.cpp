@@ -50,30 +50,36 @@ void ToggleHeaderMask(Page& page0) {
 
 Status CheckHeader(const Page& raw_page0, std::u16string_view password) {
   if (std::memcmp(raw_page0.data(), kMagic, sizeof kMagic) != 0) {
-    return Error{"not a Jet database: the file does not start with the Jet signature"};
+    return Error{"not a Jet database: the file does not start with the Jet signature",
+                 ErrorCode::kDamaged};
   }
   const std::uint8_t version = raw_page0[kHeaderVersionOffset];
   if (HasSignature(raw_page0, kAceSignature)) {
-    return Error{"an ACE (Access 2007 or later) database; only Jet 4 (Access 2000) is supported"};
+    return Error{"an ACE (Access 2007 or later) database; only Jet 4 (Access 2000) is supported",
+                 ErrorCode::kUnsupported};
   }
   if (HasSignature(raw_page0, kMsisamSignature)) {
-    return Error{"an MSISAM database; only Jet 4 (Access 2000) is supported"};
+    return Error{"an MSISAM database; only Jet 4 (Access 2000) is supported",
+                 ErrorCode::kUnsupported};
   }
   if (!HasSignature(raw_page0, kJetSignature)) {
-    return Error{"not a Jet database: unknown engine signature"};
+    return Error{"not a Jet database: unknown engine signature", ErrorCode::kDamaged};
   }
   if (version == 0x00) {
-    return Error{"a Jet 3 (Access 97) database; only Jet 4 (Access 2000) is supported"};
+    return Error{"a Jet 3 (Access 97) database; only Jet 4 (Access 2000) is supported",
+                 ErrorCode::kUnsupported};
   }
   if (version != 0x01) {
     return Error{"a Jet database of unsupported version " + std::to_string(version) +
-                 "; only Jet 4 (Access 2000) is supported"};
+                     "; only Jet 4 (Access 2000) is supported",
+                 ErrorCode::kUnsupported};
   }
 
   Page page0 = raw_page0;
   ToggleHeaderMask(page0);
   if (LoadU32(page0.data() + kHeaderDatabaseKeyOffset) != 0) {
-    return Error{"the database is encrypted; encrypted databases are not supported"};
+    return Error{"the database is encrypted; encrypted databases are not supported",
+                 ErrorCode::kUnsupported};
   }
 
   // The password is masked a second time with the integer part of the creation date.

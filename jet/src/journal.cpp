@@ -1,15 +1,27 @@
 #include "journal.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 
 namespace jet::journal {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'J', 'E', 'T', 'J', 'R', 'N', 'L', '\n'};
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kHeaderSize = 8 + 4 + 4 + 8 + 8 + 4 + 4;
-constexpr std::size_t kRecordSize = 4 + kPageSize;
+// Version 1 named its file by identity alone; its journals cannot prove whose they are.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::size_t kHeaderSize = 8 + 4 + 4 + 8 + 8 + 4 + 4 + 4;
+// A disk writes a sector whole or not at all, so a page write cut off by a power loss leaves
+// each sector either old or new. 512 bytes is the smallest sector there is.
+constexpr std::size_t kSectorSize = 512;
+constexpr std::size_t kSectorsPerPage = kPageSize / kSectorSize;
+constexpr std::size_t kChecksumsSize = kSectorsPerPage * 8;
+constexpr std::size_t kOverwrittenRecordSize = 4 + kChecksumsSize + kPageSize;
+constexpr std::size_t kAppendedRecordSize = kChecksumsSize;
 constexpr std::size_t kTrailerSize = 8;
 
 // CRC-64/XZ: catches every torn or short write we could meet with near certainty.
@@ -38,25 +50,116 @@ std::uint64_t Get(const std::uint8_t* in, int size) {
   return value;
 }
 
+void PutSectorChecksums(std::vector<std::uint8_t>& out, const Page& page) {
+  for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
+    Put(out, Crc64(std::span(page.data() + s * kSectorSize, kSectorSize)), 8);
+  }
+}
+
 struct Header {
   os::FileIdentity identity;
   std::uint32_t original_page_count = 0;
-  std::uint32_t record_count = 0;
+  std::uint32_t new_page_count = 0;
+  std::uint32_t overwritten_count = 0;
+
+  std::uint32_t appended_count() const { return new_page_count - original_page_count; }
+  std::uint64_t journal_size() const {
+    return kHeaderSize + std::uint64_t{overwritten_count} * kOverwrittenRecordSize +
+           std::uint64_t{appended_count()} * kAppendedRecordSize + kTrailerSize;
+  }
 };
 
-bool ParseHeader(std::span<const std::uint8_t> bytes, Header& header) {
-  if (bytes.size() < kHeaderSize) return false;
-  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return false;
+enum class Format { kNotAJournal, kOtherFormat, kOurs };
+
+Format ParseHeader(std::span<const std::uint8_t> bytes, Header& header) {
+  if (bytes.size() < kHeaderSize) return Format::kNotAJournal;
+  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return Format::kNotAJournal;
   const std::uint8_t* p = bytes.data() + kMagic.size();
-  if (Get(p, 4) != kVersion || Get(p + 4, 4) != kPageSize) return false;
+  if (Get(p, 4) != kVersion || Get(p + 4, 4) != kPageSize) return Format::kOtherFormat;
   header.identity = {Get(p + 8, 8), Get(p + 16, 8)};
   header.original_page_count = static_cast<std::uint32_t>(Get(p + 24, 4));
-  header.record_count = static_cast<std::uint32_t>(Get(p + 28, 4));
+  header.new_page_count = static_cast<std::uint32_t>(Get(p + 28, 4));
+  header.overwritten_count = static_cast<std::uint32_t>(Get(p + 32, 4));
+  if (header.new_page_count < header.original_page_count ||
+      header.overwritten_count > header.original_page_count) {
+    return Format::kNotAJournal;
+  }
+  return Format::kOurs;
+}
+
+const std::uint8_t* OverwrittenRecord(const std::vector<std::uint8_t>& bytes, std::uint32_t i) {
+  return bytes.data() + kHeaderSize + std::size_t{i} * kOverwrittenRecordSize;
+}
+
+const std::uint8_t* AppendedRecord(const std::vector<std::uint8_t>& bytes, const Header& header,
+                                   std::uint32_t i) {
+  return bytes.data() + kHeaderSize +
+         std::size_t{header.overwritten_count} * kOverwrittenRecordSize +
+         std::size_t{i} * kAppendedRecordSize;
+}
+
+bool SectorIsNew(std::span<const std::uint8_t> sector, const std::uint8_t* checksums,
+                 std::size_t s) {
+  return Crc64(sector) == Get(checksums + 8 * s, 8);
+}
+
+// Whether the database file's content is what this journal's transaction left at some moment
+// between its first write and the end of an undo: then, and only then, it is ours to undo.
+Result<bool> ContentIsOurs(const os::File& file, const std::vector<std::uint8_t>& bytes,
+                           const Header& header) {
+  Result<std::uint64_t> size = os::SizeOf(file);
+  if (!size) return size.status();
+  if (*size < std::uint64_t{header.original_page_count} * kPageSize ||
+      *size > std::uint64_t{header.new_page_count} * kPageSize) {
+    return false;
+  }
+  Page page;
+  for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
+    const std::uint8_t* record = OverwrittenRecord(bytes, i);
+    const std::uint64_t number = Get(record, 4);
+    const std::uint8_t* checksums = record + 4;
+    const std::uint8_t* original = checksums + kChecksumsSize;
+    if (Status read = os::ReadAt(file, number * kPageSize, page); !read) return read;
+    for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
+      const std::span<const std::uint8_t> sector(page.data() + s * kSectorSize, kSectorSize);
+      if (std::memcmp(sector.data(), original + s * kSectorSize, kSectorSize) != 0 &&
+          !SectorIsNew(sector, checksums, s)) {
+        return false;
+      }
+    }
+  }
+  // An appended page may be there in part: the file grew by whole writes, and a power loss can
+  // leave sectors of a grown file that were never written as zeros. A last sector cut short
+  // cannot be checked; the undo cuts it off with the rest.
+  for (std::uint32_t i = 0; i < header.appended_count(); ++i) {
+    const std::uint64_t start = (std::uint64_t{header.original_page_count} + i) * kPageSize;
+    if (start >= *size) break;
+    const std::size_t present =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, *size - start));
+    page.fill(0);
+    if (Status read = os::ReadAt(file, start, std::span(page.data(), present)); !read) return read;
+    const std::uint8_t* checksums = AppendedRecord(bytes, header, i);
+    for (std::size_t s = 0; (s + 1) * kSectorSize <= present; ++s) {
+      const std::span<const std::uint8_t> sector(page.data() + s * kSectorSize, kSectorSize);
+      const bool zeros = std::all_of(sector.begin(), sector.end(), [](auto b) { return b == 0; });
+      if (!zeros && !SectorIsNew(sector, checksums, s)) return false;
+    }
+  }
   return true;
 }
 
-std::uint64_t ExpectedSize(std::uint32_t record_count) {
-  return kHeaderSize + std::uint64_t{record_count} * kRecordSize + kTrailerSize;
+std::string UtcStamp() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
 }
 
 }  // namespace
@@ -71,79 +174,108 @@ Result<std::vector<std::uint8_t>> Encode(const os::FileIdentity& database,
                                          std::uint32_t original_page_count,
                                          const std::map<std::uint32_t, Page>& changed,
                                          const os::File& file) {
-  std::uint32_t records = 0;
-  for (const auto& entry : changed) records += entry.first < original_page_count ? 1 : 0;
+  std::uint32_t overwritten = 0;
+  std::uint32_t new_page_count = original_page_count;
+  for (const auto& entry : changed) {
+    if (entry.first < original_page_count) {
+      ++overwritten;
+    } else if (entry.first != new_page_count++) {
+      return Error{"the pages a transaction appends must follow each other"};
+    }
+  }
 
   std::vector<std::uint8_t> out;
-  out.reserve(ExpectedSize(records));
   out.insert(out.end(), kMagic.begin(), kMagic.end());
   Put(out, kVersion, 4);
   Put(out, kPageSize, 4);
   Put(out, database.device, 8);
   Put(out, database.inode, 8);
   Put(out, original_page_count, 4);
-  Put(out, records, 4);
+  Put(out, new_page_count, 4);
+  Put(out, overwritten, 4);
+  out.reserve(Header{{}, original_page_count, new_page_count, overwritten}.journal_size());
   for (const auto& [number, page] : changed) {
-    if (number >= original_page_count) continue;
+    if (number >= original_page_count) break;
     Put(out, number, 4);
+    PutSectorChecksums(out, page);
     const std::size_t at = out.size();
     out.resize(at + kPageSize);
     if (Status read = os::ReadAt(file, std::uint64_t{number} * kPageSize,
                                  std::span(out.data() + at, kPageSize));
         !read) {
-      return Error{read.message()};
+      return read;
     }
+  }
+  for (auto it = changed.lower_bound(original_page_count); it != changed.end(); ++it) {
+    PutSectorChecksums(out, it->second);
   }
   Put(out, Crc64(out), 8);
   return out;
 }
 
-Result<Examined> Examine(const std::filesystem::path& database, const os::FileIdentity& identity,
-                         std::uint64_t size) {
+Result<Examined> Examine(const std::filesystem::path& database, const os::File* file) {
   const std::filesystem::path path = PathFor(database);
   if (!os::Exists(path)) return Examined{};
   bool read_only = true;
-  Result<os::File> file = os::OpenExisting(path, os::Access::kReadOnly, read_only);
-  if (!file) return Error{"cannot read the journal: " + file.message()};
-  Result<std::uint64_t> journal_size = os::SizeOf(*file);
-  if (!journal_size) return Error{"cannot read the journal: " + journal_size.message()};
+  Result<os::File> journal = os::OpenExisting(path, os::Access::kReadOnly, read_only);
+  if (!journal) return Error{"cannot read the journal: " + journal.message(), journal.code()};
+  Result<std::uint64_t> journal_size = os::SizeOf(*journal);
+  if (!journal_size) {
+    return Error{"cannot read the journal: " + journal_size.message(), journal_size.code()};
+  }
 
   Examined result;
   result.kind = Kind::kUnusable;
-  std::vector<std::uint8_t> head(kHeaderSize);
-  Header header;
-  if (*journal_size < kHeaderSize || !os::ReadAt(*file, 0, head) || !ParseHeader(head, header) ||
-      *journal_size != ExpectedSize(header.record_count) ||
-      header.record_count > header.original_page_count) {
-    return result;
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(*journal_size, kHeaderSize));
+  if (Status read = os::ReadAt(*journal, 0, head); !read) {
+    return Error{"cannot read the journal: " + read.message(), read.code()};
   }
+  Header header;
+  switch (ParseHeader(head, header)) {
+    case Format::kNotAJournal:
+      return result;
+    case Format::kOtherFormat:
+      result.kind = Kind::kForeign;
+      return result;
+    case Format::kOurs:
+      break;
+  }
+  if (*journal_size != header.journal_size()) return result;
   std::vector<std::uint8_t> bytes(*journal_size);
-  if (Status read = os::ReadAt(*file, 0, bytes); !read) {
-    return Error{"cannot read the journal: " + read.message()};
+  if (Status read = os::ReadAt(*journal, 0, bytes); !read) {
+    return Error{"cannot read the journal: " + read.message(), read.code()};
   }
   const std::size_t body = bytes.size() - kTrailerSize;
   if (Crc64(std::span(bytes.data(), body)) != Get(bytes.data() + body, 8)) return result;
-  for (std::uint32_t i = 0; i < header.record_count; ++i) {
-    if (Get(bytes.data() + kHeaderSize + i * kRecordSize, 4) >= header.original_page_count) {
-      return result;
-    }
+  for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
+    const std::uint64_t number = Get(OverwrittenRecord(bytes, i), 4);
+    const bool ascending = i == 0 || number > Get(OverwrittenRecord(bytes, i - 1), 4);
+    if (number >= header.original_page_count || !ascending) return result;
   }
-  // The database only ever grows during a transaction, so a file now shorter than the journal's
-  // original size was rewritten by someone else, whatever its identity says.
-  const bool ours =
-      header.identity == identity && size >= std::uint64_t{header.original_page_count} * kPageSize;
-  result.kind = ours ? Kind::kHot : Kind::kForeign;
-  if (ours) result.bytes = std::move(bytes);
+
+  result.kind = Kind::kForeign;
+  if (file == nullptr) return result;
+  Result<os::FileIdentity> identity = os::IdentityOf(*file);
+  if (!identity) return identity.status();
+  if (*identity != header.identity) return result;
+  Result<bool> ours = ContentIsOurs(*file, bytes, header);
+  if (!ours) return Error{"cannot read the database file: " + ours.message(), ours.code()};
+  if (!*ours) return result;
+  result.kind = Kind::kHot;
+  result.bytes = std::move(bytes);
   return result;
 }
 
 Status Undo(const os::File& file, const std::vector<std::uint8_t>& bytes) {
   Header header;
-  if (!ParseHeader(bytes, header)) return Error{"the journal is damaged"};
-  for (std::uint32_t i = 0; i < header.record_count; ++i) {
-    const std::uint8_t* record = bytes.data() + kHeaderSize + i * kRecordSize;
+  if (ParseHeader(bytes, header) != Format::kOurs || bytes.size() != header.journal_size()) {
+    return Error{"the journal is damaged", ErrorCode::kDamaged};
+  }
+  for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
+    const std::uint8_t* record = OverwrittenRecord(bytes, i);
     const std::uint64_t number = Get(record, 4);
-    if (Status written = os::WriteAt(file, number * kPageSize, std::span(record + 4, kPageSize));
+    const std::uint8_t* original = record + 4 + kChecksumsSize;
+    if (Status written = os::WriteAt(file, number * kPageSize, std::span(original, kPageSize));
         !written) {
       return written;
     }
@@ -155,6 +287,21 @@ Status Undo(const os::File& file, const std::vector<std::uint8_t>& bytes) {
     if (Status cut = os::Truncate(file, original_size); !cut) return cut;
   }
   return os::Flush(file);
+}
+
+Status SetAside(const std::filesystem::path& database) {
+  const std::filesystem::path journal = PathFor(database);
+  const std::string stamp = ".stale-" + UtcStamp();
+  std::filesystem::path aside = journal;
+  aside += stamp;
+  // The database's lock keeps every other connection from setting a journal aside meanwhile.
+  for (int n = 2; os::Exists(aside); ++n) {
+    if (n > 1000) return Error{"cannot find a free name beside " + journal.string()};
+    aside = journal;
+    aside += stamp + "-" + std::to_string(n);
+  }
+  if (Status renamed = os::Rename(journal, aside); !renamed) return renamed;
+  return os::FlushFolder(database.parent_path());
 }
 
 }  // namespace jet::journal

@@ -16,7 +16,9 @@ constexpr std::uint8_t kInline = 0x80;
 constexpr std::uint8_t kSingleRow = 0x40;
 constexpr std::uint8_t kChain = 0x00;
 
-Error Damaged(const std::string& what) { return Error{"damaged long value: " + what}; }
+Error Damaged(const std::string& what, ErrorCode code = ErrorCode::kDamaged) {
+  return Error{"damaged long value: " + what, code};
+}
 
 }  // namespace
 
@@ -37,7 +39,7 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
   Page page;
   if (kind == kSingleRow) {
     auto slot = ReadPointedRow(store, pointer, page);
-    if (!slot) return Damaged(slot.message());
+    if (!slot) return Damaged(slot.message(), slot.code());
     const auto row = RowBytes(page, *slot);
     const std::size_t take = std::min(length, row.size());
     if (take > budget) return Damaged("values share their pages");
@@ -54,7 +56,7 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
     if (next == 0) return Damaged("chain ends before the value does");
     if (!visited.insert(next).second) return Damaged("chain loops");
     auto slot = ReadPointedRow(store, next, page);
-    if (!slot) return Damaged(slot.message());
+    if (!slot) return Damaged(slot.message(), slot.code());
     const auto row = RowBytes(page, *slot);
     if (row.size() < 4) return Damaged("piece too short");
     next = LoadU32(row.data());

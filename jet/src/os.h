@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -45,20 +46,47 @@ struct FileIdentity {
 enum class Access { kReadWrite, kReadOnly };
 
 // Opens an existing regular file. kReadWrite falls back to read-only when the file or its volume
-// refuses writing; `read_only` tells which it got.
+// refuses writing; `read_only` tells which it got. Anything but a regular file (a folder, a FIFO,
+// a device) is refused with kUnsupported, without waiting for a FIFO's other end.
 Result<File> OpenExisting(const std::filesystem::path& path, Access access, bool& read_only);
 // Creates a new file; fails when it exists already.
 Result<File> CreateNew(const std::filesystem::path& path);
 // Creates a new file with a name of its own in the folder of `beside`; `path` gets its name.
-Result<File> CreateUniqueBeside(const std::filesystem::path& beside, std::filesystem::path& path);
+// With `permissions` the file gets exactly those bits, whatever the process's umask. Only for a
+// caller that holds a FolderLock on that folder, which RemoveLeftCreatedBeside relies on.
+Result<File> CreateUniqueBeside(const std::filesystem::path& beside, std::filesystem::path& path,
+                                std::optional<std::uint32_t> permissions = std::nullopt);
+// Removes the files that CreateUniqueBeside(beside) made and that no one renamed or removed,
+// because their creator was killed in between: the regular files whose names have exactly the
+// form it gives, and nothing else. Only under a FolderLock on their folder, so that no creator
+// is still writing one. What cannot be listed or removed stays.
+void RemoveLeftCreatedBeside(const std::filesystem::path& beside);
 // Creates the file, or empties an existing one.
 Result<File> CreateOrTruncate(const std::filesystem::path& path);
 
 bool Exists(const std::filesystem::path& path);
+// The file that `path` names once its symbolic links are followed, a bounded number of them; the
+// last name need not exist. A chain of links that does not end is kUnsupported.
+Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
 Result<FileIdentity> IdentityOf(const File& file);
 // An error also when nothing is at the path (`missing` is then true).
 Result<FileIdentity> IdentityOf(const std::filesystem::path& path, bool& missing);
 Result<std::uint64_t> SizeOf(const File& file);
+// The file's permission bits (07777).
+Result<std::uint32_t> PermissionsOf(const File& file);
+
+// An exclusive lock on a folder, held while the object lives, so that the writers of files in it
+// that take it follow one another. Waits for a holder to finish; holds nothing when the folder
+// cannot be opened or locked. A second lock of the same folder waits even within one process, so
+// they never nest.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  bool held() const { return folder_.is_open(); }
+
+ private:
+  File folder_;
+};
 
 // Takes the exclusive lock on the whole file, trying again until `wait` has passed; with a zero
 // wait it tries once. `busy` is true when another open file held the lock all along.

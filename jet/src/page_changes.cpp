@@ -7,9 +7,11 @@ namespace jet {
 Result<Page*> PageChanges::Modify(std::uint32_t number) {
   if (auto it = new_pages_.find(number); it != new_pages_.end()) return &it->second;
   if (auto it = changed_.find(number); it != changed_.end()) return &it->second;
-  if (number >= first_new_) return Error{"page " + std::to_string(number) + " does not exist"};
+  if (number >= first_new_) {
+    return Error{"page " + std::to_string(number) + " does not exist", ErrorCode::kDamaged};
+  }
   Page page;
-  if (Status read = store_.ReadPage(number, page); !read) return Error{read.message()};
+  if (Status read = store_.ReadPage(number, page); !read) return read;
   changed_order_.push_back(number);
   return &changed_.emplace(number, page).first->second;
 }
@@ -44,7 +46,8 @@ Status PageChanges::Write() {
   if (!status) {
     Status rolled_back = store_.Rollback();
     if (!rolled_back) {
-      return Error{status.message() + "; rolling back failed too: " + rolled_back.message()};
+      return Error{status.message() + "; rolling back failed too: " + rolled_back.message(),
+                   status.code()};
     }
   }
   return status;

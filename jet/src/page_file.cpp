@@ -1,10 +1,12 @@
 // A transaction keeps its changed pages in memory and touches the database only in Commit:
-//   1. the journal (original images of the overwritten pages, original size, the file's
-//      identity) is written beside the file, flushed, and the folder flushed so it stays there;
+//   1. the journal (original images of the overwritten pages, checksums of every page about to
+//      be written, original and new size, the file's identity) is written beside the file,
+//      flushed, and the folder flushed so it stays there;
 //   2. the changed pages are written into the database, which is flushed;
 //   3. the journal is removed: this is the moment the transaction counts as done.
 // An interruption before 2 leaves the database untouched (a torn journal is thrown away); one
-// between 2 and 3 leaves a whole journal, which the next Open replays.
+// between 2 and 3 leaves a whole journal, which the next Open replays if the file still holds
+// what the transaction left (see journal.h); otherwise it sets the journal aside.
 #include "page_file.h"
 
 #include <limits>
@@ -54,28 +56,39 @@ struct PageFile::Impl {
     if (os::Remove(journal::PathFor(path))) (void)os::FlushFolder(folder);
   }
 
-  Status RecoverJournal(std::uint64_t size) {
-    Result<journal::Examined> examined = journal::Examine(path, identity, size);
+  Status RecoverJournal() {
+    Result<journal::Examined> examined = journal::Examine(path, &file);
     if (!examined) return examined.status();
     switch (examined->kind) {
       case journal::Kind::kNone:
         return Status::Ok();
       case journal::Kind::kUnusable:
-      case journal::Kind::kForeign:
-        // Never replayed. Removing it is tidiness, except that a foreign journal must not
-        // survive to meet a later file that happens to reuse the identity it names.
+        // Never replayed, and never of use: the database was not touched while it was written.
         if (!read_only && os::Remove(journal::PathFor(path))) (void)os::FlushFolder(folder);
+        return Status::Ok();
+      case journal::Kind::kForeign:
+        // Never replayed onto this file, and kept under another name: the file it belongs to
+        // may still exist, and it tells what happened. Left in place it would be overwritten by
+        // the next transaction's journal, so a writable file opens only once it is set aside.
+        if (Status aside = journal::SetAside(path); !aside && !read_only) {
+          return Error{
+              "cannot set aside " + journal::PathFor(path).string() +
+                  ", a journal that does not belong to the database file: " + aside.message(),
+              aside.code()};
+        }
         return Status::Ok();
       case journal::Kind::kHot:
         break;
     }
     if (read_only) {
       return Error{"the database file holds an interrupted transaction and cannot be repaired: " +
-                   path.string() + " is read-only"};
+                       path.string() + " is read-only",
+                   ErrorCode::kReadOnly};
     }
     if (Status undone = journal::Undo(file, examined->bytes); !undone) {
-      return Error{"cannot undo an interrupted transaction in " + path.string() + ": " +
-                   undone.message()};
+      return Error{
+          "cannot undo an interrupted transaction in " + path.string() + ": " + undone.message(),
+          undone.code()};
     }
     if (Status removed = os::Remove(journal::PathFor(path)); !removed) return removed;
     return os::FlushFolder(folder);
@@ -102,16 +115,16 @@ Result<PageFile> PageFile::Open(const std::filesystem::path& path, const PageFil
   // no longer at the path, and rows written into it would be lost. Open what the path names now.
   for (int attempt = 0;; ++attempt) {
     Result<os::File> file = os::OpenExisting(path, os::Access::kReadWrite, impl->read_only);
-    if (!file) return Error{file.message()};
+    if (!file) return file.status();
     const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
     bool busy = false;
     if (Status locked = os::LockExclusive(
             *file, std::chrono::duration_cast<std::chrono::milliseconds>(left), busy);
         !locked) {
-      return Error{locked.message()};
+      return locked;
     }
     Result<os::FileIdentity> locked_identity = os::IdentityOf(*file);
-    if (!locked_identity) return Error{locked_identity.message()};
+    if (!locked_identity) return locked_identity.status();
     bool missing = false;
     Result<os::FileIdentity> named = os::IdentityOf(path, missing);
     if (named && *named == *locked_identity) {
@@ -119,21 +132,22 @@ Result<PageFile> PageFile::Open(const std::filesystem::path& path, const PageFil
       impl->identity = *locked_identity;
       break;
     }
-    if (!named && !missing) return Error{named.message()};
-    if (attempt >= 100) return Error{"database in use: the file keeps being replaced"};
+    if (!named && !missing) return named.status();
+    if (attempt >= 100) {
+      return Error{"database in use: the file keeps being replaced", ErrorCode::kInUse};
+    }
   }
 
+  if (Status recovered = impl->RecoverJournal(); !recovered) return recovered;
   Result<std::uint64_t> size = os::SizeOf(impl->file);
-  if (!size) return Error{size.message()};
-  if (Status recovered = impl->RecoverJournal(*size); !recovered) return Error{recovered.message()};
-  size = os::SizeOf(impl->file);
-  if (!size) return Error{size.message()};
+  if (!size) return size.status();
   if (*size % kPageSize != 0) {
     return Error{path.string() + " is damaged: its size of " + std::to_string(*size) +
-                 " bytes is not a whole number of " + std::to_string(kPageSize) + "-byte pages"};
+                     " bytes is not a whole number of " + std::to_string(kPageSize) + "-byte pages",
+                 ErrorCode::kDamaged};
   }
   if (*size / kPageSize > std::numeric_limits<std::uint32_t>::max()) {
-    return Error{path.string() + " is too large for a database file"};
+    return Error{path.string() + " is too large for a database file", ErrorCode::kUnsupported};
   }
   impl->page_count = static_cast<std::uint32_t>(*size / kPageSize);
   return PageFile(std::move(impl));
@@ -147,7 +161,8 @@ Status PageFile::ReadPage(std::uint32_t number, Page& page) const {
   if (Status usable = impl_->CheckUsable(); !usable) return usable;
   if (number >= PageCount()) {
     return Error{"page " + std::to_string(number) + " is past the end of the file (" +
-                 std::to_string(PageCount()) + " pages)"};
+                     std::to_string(PageCount()) + " pages)",
+                 ErrorCode::kDamaged};
   }
   if (impl_->in_transaction) {
     if (auto changed = impl_->changed.find(number); changed != impl_->changed.end()) {
@@ -162,7 +177,8 @@ Status PageFile::Begin() {
   if (Status usable = impl_->CheckUsable(); !usable) return usable;
   if (impl_->in_transaction) return Error{"a transaction is already open"};
   if (impl_->read_only) {
-    return Error{"cannot change " + impl_->path.string() + ": the file is read-only"};
+    return Error{"cannot change " + impl_->path.string() + ": the file is read-only",
+                 ErrorCode::kReadOnly};
   }
   impl_->in_transaction = true;
   impl_->transaction_page_count = impl_->page_count;
@@ -181,7 +197,7 @@ Status PageFile::WritePage(std::uint32_t number, const Page& page) {
 Result<std::uint32_t> PageFile::AppendPage(const Page& page) {
   if (!impl_->in_transaction) return Error{"a page can be appended only inside a transaction"};
   if (impl_->transaction_page_count == std::numeric_limits<std::uint32_t>::max()) {
-    return Error{"the database file cannot grow any further"};
+    return Error{"the database file cannot grow any further", ErrorCode::kUnsupported};
   }
   const std::uint32_t number = impl_->transaction_page_count++;
   impl_->changed[number] = page;
@@ -215,7 +231,8 @@ Status PageFile::Commit() {
   if (!status) {
     (void)os::Remove(journal_path);
     d.EndTransaction();
-    return Error{"cannot write the journal of " + d.path.string() + ": " + status.message()};
+    return Error{"cannot write the journal of " + d.path.string() + ": " + status.message(),
+                 status.code()};
   }
 
   // Steps 2 and 3.
@@ -229,7 +246,7 @@ Status PageFile::Commit() {
   if (!status) {
     d.UndoFailedCommit(*journal_bytes);
     d.EndTransaction();
-    return Error{"cannot write " + d.path.string() + ": " + status.message()};
+    return Error{"cannot write " + d.path.string() + ": " + status.message(), status.code()};
   }
   // The transaction is done. Should this flush fail, a power loss could bring the journal back
   // and the next Open would undo the transaction: the file is then whole, just older.

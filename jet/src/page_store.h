@@ -60,7 +60,9 @@ class MemoryPageStore final : public PageStore {
     return static_cast<std::uint32_t>(bytes_.size() / kPageSize);
   }
   Status ReadPage(std::uint32_t number, Page& page) const override {
-    if (number >= PageCount()) return Error{"page " + std::to_string(number) + " is past the end"};
+    if (number >= PageCount()) {
+      return Error{"page " + std::to_string(number) + " is past the end", ErrorCode::kDamaged};
+    }
     std::memcpy(page.data(), bytes_.data() + std::size_t{number} * kPageSize, kPageSize);
     return {};
   }

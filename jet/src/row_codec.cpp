@@ -24,7 +24,9 @@ std::u16string FormatGuid(const std::uint8_t* b) {
   return Ascii(text);
 }
 
-Error DamagedRow(const std::string& what) { return Error{"damaged row: " + what}; }
+Error DamagedRow(const std::string& what) {
+  return Error{"damaged row: " + what, ErrorCode::kDamaged};
+}
 
 bool IsTextType(const ColumnDefinition& column) {
   const auto type = static_cast<ColumnType>(column.type);
@@ -257,16 +259,17 @@ Result<std::vector<std::uint8_t>> EncodeRow(
     const std::optional<std::u16string>& text = texts[i];
     if (!text) continue;
     if (column.type != static_cast<std::uint8_t>(ColumnType::kText) || column.fixed()) {
-      return Error{"only variable-length Text columns take values"};
+      return Error{"only variable-length Text columns take values", ErrorCode::kUnsupported};
     }
     if (text->size() * 2 > column.length) {
       return Error{"the text is longer than the column allows (" +
-                   std::to_string(column.length / 2) + " characters)"};
+                       std::to_string(column.length / 2) + " characters)",
+                   ErrorCode::kUnsupported};
     }
     const bool compression = (column.extended_flags & kColumnCompressionFlag) != 0;
     std::vector<std::uint8_t> bytes = EncodeText(*text, compression);
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE && text->front() == u'\uFEFF') {
-      return Error{"a text starting with U+FEFF cannot be stored"};
+      return Error{"a text starting with U+FEFF cannot be stored", ErrorCode::kUnsupported};
     }
     stored[i] = std::move(bytes);
   }
@@ -283,11 +286,12 @@ Result<std::vector<std::uint8_t>> EncodeStoredRow(
 
   for (std::size_t i = 0; i < tdef.columns.size(); ++i) {
     const ColumnDefinition& column = tdef.columns[i];
-    if (column.number >= column_count) return Error{"damaged table definition: column number"};
+    if (column.number >= column_count)
+      return Error{"damaged table definition: column number", ErrorCode::kDamaged};
     if (column.fixed()) {
       fixed_length = std::max(fixed_length, std::size_t{column.fixed_offset} + FixedSize(column));
     } else if (column.variable_index >= tdef.variable_slots) {
-      return Error{"damaged table definition: variable column index"};
+      return Error{"damaged table definition: variable column index", ErrorCode::kDamaged};
     }
     if (i >= stored.size() || !stored[i]) continue;
     if (!column.fixed()) slots[column.variable_index] = *stored[i];
@@ -309,7 +313,8 @@ Result<std::vector<std::uint8_t>> EncodeStoredRow(
       row.insert(row.end(), slot.begin(), slot.end());
     }
     const std::size_t table_length = 2 + 2 * slots.size() + 2;
-    if (row.size() + table_length + mask.size() > kPageSize) return Error{"the row is too long"};
+    if (row.size() + table_length + mask.size() > kPageSize)
+      return Error{"the row is too long", ErrorCode::kUnsupported};
     std::size_t at = row.size();
     row.resize(row.size() + table_length);
     StoreU16(row.data() + at, static_cast<std::uint16_t>(at));  // end of the variable data

@@ -6,6 +6,7 @@
 #include "byte_order.h"
 #include "data_page.h"
 #include "text_codec.h"
+#include "usage_map.h"
 
 namespace jet {
 namespace {
@@ -24,7 +25,8 @@ constexpr std::size_t kRealIndexHeaderLength = 12;
 constexpr std::size_t kColumnDescriptorLength = 25;
 
 Error Damaged(std::uint32_t page, const std::string& what) {
-  return Error{"damaged table definition at page " + std::to_string(page) + ": " + what};
+  return Error{"damaged table definition at page " + std::to_string(page) + ": " + what,
+               ErrorCode::kDamaged};
 }
 
 // The definition as one byte stream: the first page whole, then each continuation page after
@@ -38,7 +40,7 @@ Result<std::vector<std::uint8_t>> ReadStream(const PageStore& store, std::uint32
       return Damaged(first_page, "page " + std::to_string(number) + " missing");
     if (pages_read >= page_count) return Damaged(first_page, "its pages form a loop");
     Page page;
-    if (Status read = store.ReadPage(number, page); !read) return Error{read.message()};
+    if (Status read = store.ReadPage(number, page); !read) return read;
     if (page[0] != kPageTypeTableDefinition) {
       return Damaged(first_page, "page " + std::to_string(number) + " is not a tdef page");
     }
@@ -58,7 +60,7 @@ Result<std::vector<std::uint8_t>> ReadStream(const PageStore& store, std::uint32
 
 Result<TableDefinition> ReadTableDefinition(const PageStore& store, std::uint32_t first_page) {
   auto read = ReadStream(store, first_page);
-  if (!read) return Error{read.message()};
+  if (!read) return read.status();
   const std::vector<std::uint8_t>& s = *read;
   const std::uint8_t* d = s.data();
 
@@ -111,6 +113,39 @@ Result<TableDefinition> ReadTableDefinition(const PageStore& store, std::uint32_
     }
   }
   return tdef;
+}
+
+Status CheckDefinitionFitsFile(const PageStore& store, std::uint32_t first_page) {
+  const std::uint32_t page_count = store.PageCount();
+  if (first_page == 0) return {};  // names no definition: reading it says so
+  const auto missing = [&](std::uint32_t number) -> Status {
+    return Error{"the file is cut short: page " + std::to_string(number) +
+                     " of the table definition at page " + std::to_string(first_page) +
+                     " is missing",
+                 ErrorCode::kDamaged};
+  };
+  if (first_page >= page_count) return missing(first_page);
+  Page page;
+  std::uint32_t owned_pages_map = 0;
+  std::uint32_t free_space_map = 0;
+  std::uint32_t number = first_page;
+  for (std::uint32_t pages_read = 0; number != 0 && pages_read < page_count; ++pages_read) {
+    if (number >= page_count) return missing(number);
+    if (Status read = store.ReadPage(number, page); !read) return read;
+    if (page[0] != kPageTypeTableDefinition) {
+      if (number == first_page) return {};
+      break;
+    }
+    if (number == first_page) {
+      owned_pages_map = LoadU32(page.data() + kOwnedPagesMapOffset);
+      free_space_map = LoadU32(page.data() + kFreeSpaceMapOffset);
+    }
+    number = LoadU32(page.data() + 4);
+  }
+  for (std::uint32_t map : {owned_pages_map, free_space_map}) {
+    if (Status fits = CheckMapFitsFile(store, map, MapMeaning::kSetMeansInUse); !fits) return fits;
+  }
+  return {};
 }
 
 }  // namespace jet

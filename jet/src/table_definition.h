@@ -47,4 +47,9 @@ struct TableDefinition {
 
 Result<TableDefinition> ReadTableDefinition(const PageStore& store, std::uint32_t first_page);
 
+// Fails (kDamaged) when the definition at `first_page` says the file is longer than it is: one
+// of its pages is past the end, or its owned-pages or free-space map is or names one. Damage of
+// other kinds is left for reading the definition.
+Status CheckDefinitionFitsFile(const PageStore& store, std::uint32_t first_page);
+
 }  // namespace jet

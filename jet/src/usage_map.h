@@ -20,8 +20,17 @@ inline constexpr std::uint32_t kPagesPerBitmapPage = (kPageSize - 4) * 8;  // 32
 // The global map of page 1 row 0, where a set bit means the page is free.
 inline constexpr std::uint32_t kGlobalUsageMapPointer = 1u << 8;
 
-// The pages whose bit is set in the map stored at `map_pointer`, ascending, below the page count.
+// The pages whose bit is set in the map stored at `map_pointer`, ascending. A map that names a
+// page past the end of the file is damage: the file lost pages it had.
 Result<std::vector<std::uint32_t>> UsageMapPages(const PageStore& store, std::uint32_t map_pointer);
+
+// What a set bit of a map says about its page.
+enum class MapMeaning { kSetMeansInUse, kSetMeansFree };
+
+// Fails (kDamaged) when the map at `map_pointer` says the file is longer than it is: the map's
+// row or one of its bitmap pages is past the end, or it marks a page past the end in use.
+// Other damage of the map is left for the reading of it.
+Status CheckMapFitsFile(const PageStore& store, std::uint32_t map_pointer, MapMeaning meaning);
 
 struct UsageMapBitChange {
   std::uint32_t map_pointer = 0;

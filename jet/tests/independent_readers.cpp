@@ -1,5 +1,8 @@
 #include "independent_readers.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -420,6 +423,36 @@ ReaderTable CanonicalForMdbReader(const Table& table) {
 
 ReaderTable CanonicalForMdbExport(const Table& table) {
   return CanonicalTable(table, MdbExportText);
+}
+
+// Checks the file with both independent readers against our own reading of it.
+void ExpectReadersAgree(const std::filesystem::path& file, const std::u16string& table_name,
+                        std::size_t expected_rows) {
+  auto db = Database::Open(file, u"");
+  ASSERT_TRUE(db) << db.message();
+  auto table = db->ReadTable(table_name);
+  ASSERT_TRUE(table) << table.message();
+  ASSERT_EQ(table->rows.size(), expected_rows);
+  const std::string name = Utf8(table_name);
+  std::string error;
+
+  auto by_mdb_reader = MdbReaderTable(file, name, error);
+  ASSERT_TRUE(by_mdb_reader) << error;
+  EXPECT_EQ(by_mdb_reader->row_count, static_cast<long long>(expected_rows))
+      << "the row count of the table definition";
+  const ReaderTable ours = CanonicalForMdbReader(*table);
+  std::vector<CanonicalRow> a = ours.rows, b = by_mdb_reader->rows;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(ours.columns, by_mdb_reader->columns);
+  EXPECT_TRUE(a == b) << "mdb-reader reads other rows";
+
+  auto by_mdb_export = MdbExportTable(file, name, error);
+  ASSERT_TRUE(by_mdb_export) << error;
+  std::vector<CanonicalRow> c = CanonicalForMdbExport(*table).rows, d = by_mdb_export->rows;
+  std::sort(c.begin(), c.end());
+  std::sort(d.begin(), d.end());
+  EXPECT_TRUE(c == d) << "mdb-export reads other rows";
 }
 
 }  // namespace jet::testing

@@ -51,4 +51,9 @@ ReaderTable CanonicalForMdbExport(const Table& table);
 std::string Utf8(const std::u16string& text);
 std::u16string Utf16(const std::string& text);
 
+// Checks the file with both independent readers against our own reading of it: the table has
+// `expected_rows` rows, and mdb-reader and mdb-export read the same ones.
+void ExpectReadersAgree(const std::filesystem::path& file, const std::u16string& table_name,
+                        std::size_t expected_rows);
+
 }  // namespace jet::testing

@@ -66,36 +66,6 @@ Texts ReadWinners(const std::filesystem::path& file) {
   return values;
 }
 
-// Checks the file with both independent readers against our own reading of it.
-void ExpectReadersAgree(const std::filesystem::path& file, const std::u16string& table_name,
-                        std::size_t expected_rows) {
-  auto db = Database::Open(file, u"");
-  ASSERT_TRUE(db) << db.message();
-  auto table = db->ReadTable(table_name);
-  ASSERT_TRUE(table) << table.message();
-  ASSERT_EQ(table->rows.size(), expected_rows);
-  const std::string name = Utf8(table_name);
-  std::string error;
-
-  auto by_mdb_reader = MdbReaderTable(file, name, error);
-  ASSERT_TRUE(by_mdb_reader) << error;
-  EXPECT_EQ(by_mdb_reader->row_count, static_cast<long long>(expected_rows))
-      << "the row count of the table definition";
-  const ReaderTable ours = CanonicalForMdbReader(*table);
-  std::vector<CanonicalRow> a = ours.rows, b = by_mdb_reader->rows;
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  EXPECT_EQ(ours.columns, by_mdb_reader->columns);
-  EXPECT_TRUE(a == b) << "mdb-reader reads other rows";
-
-  auto by_mdb_export = MdbExportTable(file, name, error);
-  ASSERT_TRUE(by_mdb_export) << error;
-  std::vector<CanonicalRow> c = CanonicalForMdbExport(*table).rows, d = by_mdb_export->rows;
-  std::sort(c.begin(), c.end());
-  std::sort(d.begin(), d.end());
-  EXPECT_TRUE(c == d) << "mdb-export reads other rows";
-}
-
 // Rows per data page of the table whose definition is at `tdef_page`.
 std::vector<unsigned> RowsPerPage(const Bytes& file, std::uint32_t tdef_page) {
   std::vector<unsigned> rows;
@@ -194,6 +164,21 @@ TEST(Append, APageTakesAtMost255Rows) {
   ExpectReadersAgree(file, kWinnersTable, 600);
 }
 
+// One connection reads the table, appends, and reads again: every read counts the rows so far.
+TEST(Append, ReadsBetweenAppendsOnOneConnectionSeeEveryRow) {
+  TempFolder folder(/*fast=*/true);
+  const auto file = folder.CopyOf("jet4/winners-4rows-by-jackcess.mdb");
+  auto db = Database::Open(file, u"");
+  ASSERT_TRUE(db) << db.message();
+  for (std::size_t expected = 4; expected < 8; ++expected) {
+    auto table = db->ReadTable(kWinnersTable);
+    ASSERT_TRUE(table) << table.message();
+    EXPECT_EQ(table->rows.size(), expected);
+    Status appended = db->AppendRow(kWinnersTable, {{kWinnerColumn, u"77"}});
+    ASSERT_TRUE(appended) << appended.message();
+  }
+}
+
 TEST(Append, InlineUsageMapsGrowWhenTheFileOutgrowsThem) {
   // An Access-made table: 9 Text(50) columns (a deleted one among them) and the 69-byte inline
   // maps Jet writes, which cover pages 0-511. Rows of about 900 bytes, four to a page, take
@@ -232,16 +217,34 @@ TEST(Append, RefusedAppendsSayWhyAndLeaveTheFileAsItWas) {
     std::u16string table;
     std::vector<ColumnText> values;
     const char* words;
+    ErrorCode code;
   } cases[] = {
-      {"compIndexTestV2000.mdb", u"Table1", {{u"RS_AGENTE", u"x"}}, "has indexes"},
-      {"winners-blank-by-jackcess.mdb", u"中奖信息", {{u"nope", u"x"}}, "no column"},
-      {"winners-blank-by-jackcess.mdb", u"中奖信息", {{u"中奖号码", too_long}}, "longer"},
+      {"compIndexTestV2000.mdb",
+       u"Table1",
+       {{u"RS_AGENTE", u"x"}},
+       "has indexes",
+       ErrorCode::kUnsupported},
+      {"winners-blank-by-jackcess.mdb",
+       u"中奖信息",
+       {{u"nope", u"x"}},
+       "no column",
+       ErrorCode::kNotFound},
+      {"winners-blank-by-jackcess.mdb",
+       u"中奖信息",
+       {{u"中奖号码", too_long}},
+       "longer",
+       ErrorCode::kUnsupported},
       {"winners-blank-by-jackcess.mdb",
        u"中奖信息",
        {{u"中奖号码", u"1"}, {u"中奖号码", u"2"}},
-       "twice"},
-      {"winners-blank-by-jackcess.mdb", u"没有", {{u"中奖号码", u"1"}}, "no table"},
-      {"delColTestV2000.mdb", u"Table1", {{u"data", u"x"}}, "has indexes"},
+       "twice",
+       ErrorCode::kUnsupported},
+      {"winners-blank-by-jackcess.mdb",
+       u"没有",
+       {{u"中奖号码", u"1"}},
+       "no table",
+       ErrorCode::kNotFound},
+      {"delColTestV2000.mdb", u"Table1", {{u"data", u"x"}}, "has indexes", ErrorCode::kUnsupported},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.words);
@@ -254,6 +257,7 @@ TEST(Append, RefusedAppendsSayWhyAndLeaveTheFileAsItWas) {
       Status appended = db->AppendRow(c.table, c.values);
       ASSERT_FALSE(appended);
       EXPECT_NE(appended.message().find(c.words), std::string::npos) << appended.message();
+      EXPECT_EQ(appended.code(), c.code) << appended.message();
     }
     EXPECT_TRUE(ReadBytes(file) == before);
   }

@@ -51,6 +51,7 @@ TEST(BadInput, FilesThatAreNoWholeDatabaseFailToOpenWithAMessage) {
     EXPECT_FALSE(db);
     if (!db) {
       EXPECT_FALSE(db.message().empty());
+      EXPECT_EQ(db.code(), ErrorCode::kDamaged) << db.message();
     }
   }
 }
@@ -129,7 +130,6 @@ TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
       {"tdef page no tdef", 24 * kPageSize, {0x01}},
       {"catalog naming the header page as the tdef", 14 * kPageSize + 0x922 + 2, {0, 0, 0, 0}},
       {"column count past the page", 24 * kPageSize + 45, {0xFF, 0xFF}},
-      {"owned map pointing past the end", 24 * kPageSize + 55, {0x00, 0xFF, 0xFF, 0x00}},
       {"owned map of an unknown type", 25 * kPageSize + 0xFBB, {0x07}},
       {"bitmap page of another type", 27 * kPageSize, {0x01}},
       {"row offsets past the page", 26 * kPageSize + 14, {0xFF, 0x1F}},
@@ -151,6 +151,7 @@ TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
       EXPECT_FALSE(table);
       if (!table) {
         EXPECT_FALSE(table.message().empty());
+        EXPECT_EQ(table.code(), ErrorCode::kDamaged) << table.message();
       }
       // A row visit fails alike, whatever rows it gave before the damage.
       Status visited = db->VisitRows(u"中奖信息", [](std::span<const Value>) { return Status(); });
@@ -163,6 +164,129 @@ TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
       }
     }
     EXPECT_TRUE(ReadBytes(file) == bytes);
+  }
+}
+
+// The same database with its global map by reference: page 1 row 0 names a bitmap page, which
+// takes the place of page 22 (a page the map marks free). Same length as the inline row, so the
+// page needs no repacking.
+Bytes DelColWithGlobalMapByReference() {
+  Bytes bytes = Fixture("delColTestV2000.mdb");
+  constexpr std::uint32_t kBitmapPage = 22;
+  constexpr std::size_t kRow = kPageSize + 0xFBB;  // page 1 row 0, 69 bytes
+  const std::uint32_t page_count = static_cast<std::uint32_t>(bytes.size() / kPageSize);
+  std::uint8_t* bitmap = bytes.data() + kBitmapPage * kPageSize;
+  std::fill_n(bitmap, kPageSize, 0);
+  bitmap[0] = 0x05;
+  bitmap[1] = 0x01;
+  for (std::uint32_t page = 0; page < (kPageSize - 4) * 8; ++page) {
+    const bool free = page >= page_count ||
+                      (page != kBitmapPage && (bytes[kRow + 5 + page / 8] & (1u << (page % 8))));
+    if (free) bitmap[4 + page / 8] |= static_cast<std::uint8_t>(1u << (page % 8));
+  }
+  std::fill_n(bytes.begin() + kRow, 69, 0);
+  bytes[kRow] = 0x01;
+  StoreU32(bytes.data() + kRow + 1, kBitmapPage);
+  return bytes;
+}
+
+TEST(BadInput, AGlobalMapByReferenceReadsWholeInEveryReader) {
+  TempFolder folder;
+  const auto file = folder / "zj.mdb";
+  WriteBytes(file, DelColWithGlobalMapByReference());
+  auto db = Database::Open(file, u"");
+  ASSERT_TRUE(db) << db.message();
+  auto table = db->ReadTable(u"Table1");
+  ASSERT_TRUE(table) << table.message();
+  EXPECT_EQ(table->rows.size(), 2u);
+  std::string error;
+  auto by_mdb_export = MdbExportTable(file, "Table1", error);
+  ASSERT_TRUE(by_mdb_export) << error;
+  EXPECT_EQ(by_mdb_export->rows.size(), 2u);
+  auto by_mdb_reader = MdbReaderTable(file, "Table1", error);
+  ASSERT_TRUE(by_mdb_reader) << error;
+  EXPECT_EQ(by_mdb_reader->rows.size(), 2u);
+}
+
+// Damage the engine once passed over: a read gave fewer rows, or a file cut short opened with
+// tables or rows missing. Each is now an error, at open when the file is shorter than its maps
+// or definitions say, else when the table is read.
+TEST(BadInput, DamageIsAnErrorNeverATableWithRowsMissing) {
+  // winners-2000rows: tdef page 24 (2,000 rows), maps on page 25 (owned: row 0 at 0xFBB, by
+  // reference to bitmap page 27; free space: row 1 at 0xF76, inline), data pages 26 and 28-37.
+  // winners-4rows: the catalog row of the table is at 0x922 on page 14, its Id two bytes in.
+  const std::string winners2000 = "winners-2000rows-by-jackcess.mdb";
+  const Bytes by_reference = DelColWithGlobalMapByReference();
+  const auto edited = [](const std::string& fixture, std::size_t offset,
+                         std::vector<std::uint8_t> edit) {
+    Bytes bytes = Fixture(fixture);
+    std::copy(edit.begin(), edit.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    return bytes;
+  };
+  const auto cut = [](Bytes bytes, std::size_t pages) {
+    bytes.resize(pages * kPageSize);
+    return bytes;
+  };
+  enum class Found { kAtOpen, kAtRead };
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char16_t* table;
+    Found found;
+  } cases[] = {
+      {"a data page's type byte", edited(winners2000, 30 * kPageSize, {0x02}), u"中奖信息",
+       Found::kAtRead},
+      {"a data page's owner field", edited(winners2000, 30 * kPageSize + 4, {0x0F}), u"中奖信息",
+       Found::kAtRead},
+      {"the definition's row count one more",
+       edited(winners2000, 24 * kPageSize + 16, {0xD1, 0x07}), u"中奖信息", Found::kAtRead},
+      {"the definition's row count one fewer",
+       edited(winners2000, 24 * kPageSize + 16, {0xCF, 0x07}), u"中奖信息", Found::kAtRead},
+      {"the owned map's bitmap page past the end",
+       edited(winners2000, 25 * kPageSize + 0xFBC, {0x00, 0x10}), u"中奖信息", Found::kAtOpen},
+      {"the owned map marking a page past the end",
+       edited(winners2000, 27 * kPageSize + 4 + 40 / 8, {0x01}), u"中奖信息", Found::kAtOpen},
+      {"the free-space map marking a page past the end",
+       edited(winners2000, 25 * kPageSize + 0xF76 + 5 + 40 / 8, {0x01}), u"中奖信息",
+       Found::kAtOpen},
+      {"the owned map on a page past the end",
+       edited("winners-4rows-by-jackcess.mdb", 24 * kPageSize + 55, {0x00, 0xFF, 0xFF, 0x00}),
+       u"中奖信息", Found::kAtOpen},
+      {"the definition continued on a page past the end",
+       edited(winners2000, 24 * kPageSize + 4, {0x00, 0x10}), u"中奖信息", Found::kAtOpen},
+      {"the catalog naming a definition past the end",
+       edited("winners-4rows-by-jackcess.mdb", 14 * kPageSize + 0x922 + 2, {0x00, 0x10}),
+       u"中奖信息", Found::kAtOpen},
+      {"cut to 37 pages", cut(Fixture(winners2000), 37), u"中奖信息", Found::kAtOpen},
+      {"cut to 27 pages", cut(Fixture(winners2000), 27), u"中奖信息", Found::kAtOpen},
+      {"global map by reference, cut to 30 pages", cut(by_reference, 30), u"Table1",
+       Found::kAtOpen},
+      {"global map by reference, cut to 26 pages", cut(by_reference, 26), u"Table1",
+       Found::kAtOpen},
+      {"global map by reference, cut to 7 pages", cut(by_reference, 7), u"Table1", Found::kAtOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const auto file = folder / "zj.mdb";
+    WriteBytes(file, c.bytes);
+    auto db = Database::Open(file, u"");
+    if (c.found == Found::kAtOpen) {
+      EXPECT_FALSE(db);
+      if (!db) {
+        EXPECT_EQ(db.code(), ErrorCode::kDamaged) << db.message();
+      }
+      continue;
+    }
+    if (!db) {
+      ADD_FAILURE() << db.message();
+      continue;
+    }
+    auto table = db->ReadTable(c.table);
+    EXPECT_FALSE(table) << table->rows.size() << " rows";
+    if (!table) {
+      EXPECT_EQ(table.code(), ErrorCode::kDamaged) << table.message();
+    }
   }
 }
 

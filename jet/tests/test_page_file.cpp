@@ -1,4 +1,5 @@
 // The page file on real files in a temporary folder: reading, transactions, errors, the lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,7 @@ TEST(PageFileOpen, RefusesWhatIsNotAWholePageFile) {
     ASSERT_FALSE(file.ok()) << c.name;
     EXPECT_NE(file.message().find(c.message_part), std::string::npos) << file.message();
   }
+  EXPECT_EQ(PageFile::Open(folder / "short.mdb").code(), ErrorCode::kDamaged);
 }
 
 TEST(PageFileOpen, AnEmptyFileHasNoPages) {
@@ -136,6 +138,7 @@ TEST_F(PageFileTest, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     EXPECT_EQ(page, PatternPage(2, 0));
     Status begin = file->Begin();
     EXPECT_FALSE(begin.ok());
+    EXPECT_EQ(begin.code(), ErrorCode::kReadOnly);
     EXPECT_NE(begin.message().find("read-only"), std::string::npos) << begin.message();
   });
 }
@@ -152,6 +155,7 @@ TEST_F(PageFileTest, InAReadOnlyFolderACommitFailsAndLeavesTheFile) {
     ASSERT_TRUE(file->WritePage(0, PatternPage(0, 1)).ok());
     Status commit = file->Commit();
     EXPECT_FALSE(commit.ok());
+    EXPECT_EQ(commit.code(), ErrorCode::kReadOnly);
     EXPECT_NE(commit.message().find("journal"), std::string::npos) << commit.message();
     EXPECT_EQ(file->PageCount(), 3u);
     Page page{};
@@ -169,6 +173,7 @@ TEST_F(PageFileTest, ASecondOpenWaitsForTheLockAndGivesUpWithDatabaseInUse) {
   Result<PageFile> second = PageFile::Open(path_, {.lock_wait = milliseconds(100)});
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.message(), "database in use");
+  EXPECT_EQ(second.code(), ErrorCode::kInUse);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
 
   // Released while the next one waits: the waiter gets the file.
@@ -198,12 +203,24 @@ TEST_F(PageFileTest, TheLockHoldsAcrossProcesses) {
   ASSERT_EQ(byte, 1) << "the child could not open the file";
   Result<PageFile> refused = PageFile::Open(path_, {.lock_wait = milliseconds(50)});
   EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.code(), ErrorCode::kInUse);
   Result<PageFile> waited = PageFile::Open(path_, {.lock_wait = milliseconds(10000)});
   EXPECT_TRUE(waited.ok()) << waited.message();
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// The kernel's own full device: every write to it fails with ENOSPC.
+TEST(OsErrors, AFullVolumeIsToldApartFromOtherWriteErrors) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  os::File full(fd);
+  const Page page = PatternPage(0, 0);
+  Status written = os::WriteAt(full, 0, page);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.code(), ErrorCode::kNoSpace) << written.message();
 }
 
 }  // namespace

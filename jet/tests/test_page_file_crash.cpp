@@ -1,6 +1,6 @@
 // A commit cut off at any step, by a power loss or a failing write, leaves the file exactly as
-// it was or exactly as the transaction made it; and a journal that does not belong to the file
-// is never replayed onto it.
+// it was or exactly as the transaction made it; and a journal that does not belong to the file's
+// content is never replayed onto it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -132,27 +132,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, CutTest, ::testing::Values(CutMode::kPowerCut, C
                            return info.param == CutMode::kPowerCut ? "PowerCut" : "FailedStep";
                          });
 
-// Journals that must not be replayed: each is thrown away, and the file stays as it is.
-TEST(PageFileJournal, AJournalNotWholeOrNotOfThisFileIsRemovedUnused) {
+// Journals never written whole: each is thrown away, and the file stays as it is.
+TEST(PageFileJournal, AJournalNotWholeIsRemovedUnused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& journal)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"torn: last byte missing",
+       [](const auto& journal) {
+         std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 1);
+       }},
+      {"one bit flipped in a page image",
+       [](const auto& journal) {
+         Bytes bytes = ReadBytes(journal);
+         bytes[100] ^= 0x10;
+         WriteBytes(journal, bytes);
+       }},
+      {"not a journal at all", [](const auto& journal) { WriteBytes(journal, Bytes(5000, 0xAB)); }},
+      {"empty", [](const auto& journal) { WriteBytes(journal, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const auto path = folder / "zj.mdb";
+    WriteBytes(path, kOld);
+    LeaveHotJournal(path);
+    c.spoil(journal::PathFor(path));
+    Result<PageFile> file = PageFile::Open(path);
+    ASSERT_TRUE(file.ok()) << file.message();
+    EXPECT_EQ(ReadBytes(path), NewContent());
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"zj.mdb"});
+  }
+}
+
+// A whole journal is replayed only onto the content its transaction left. Whatever else now
+// holds the name or the inode (a backup restored over the file, another program's writes) stays
+// as it is, and the journal is kept under a name of its own that no Open looks for again.
+TEST(PageFileJournal, AJournalTheFileDoesNotProveItsOwnIsSetAsideUnused) {
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path& db, const std::filesystem::path& journal)>
         spoil;
   };
   const std::vector<Case> cases = {
-      {"torn: last byte missing",
-       [](const auto&, const auto& journal) {
-         std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 1);
-       }},
-      {"one bit flipped in a page image",
-       [](const auto&, const auto& journal) {
-         Bytes bytes = ReadBytes(journal);
-         bytes[100] ^= 0x10;
-         WriteBytes(journal, bytes);
-       }},
-      {"not a journal at all",
-       [](const auto&, const auto& journal) { WriteBytes(journal, Bytes(5000, 0xAB)); }},
-      {"empty", [](const auto&, const auto& journal) { WriteBytes(journal, {}); }},
       {"the database was replaced by another file",
        [](const auto& db, const auto&) {
          std::filesystem::rename(db, db.string() + ".old");
@@ -160,6 +183,40 @@ TEST(PageFileJournal, AJournalNotWholeOrNotOfThisFileIsRemovedUnused) {
        }},
       {"the database was cut shorter in place",
        [](const auto& db, const auto&) { std::filesystem::resize_file(db, kPageSize); }},
+      {"an older copy written over it in place",
+       [](const auto& db, const auto&) { WriteBytes(db, PatternFile(3, 5)); }},
+      {"an older copy of the new size written over it in place",
+       [](const auto& db, const auto&) { WriteBytes(db, PatternFile(4, 5)); }},
+      {"another writer changed a page the commit wrote",
+       [](const auto& db, const auto&) {
+         Bytes bytes = ReadBytes(db);
+         ReplacePage(bytes, 2, PatternPage(2, 4));
+         WriteBytes(db, bytes);
+       }},
+      {"another writer changed one byte of a page the commit wrote",
+       [](const auto& db, const auto&) {
+         Bytes bytes = ReadBytes(db);
+         bytes[2 * kPageSize + 3000] ^= 0x01;
+         WriteBytes(db, bytes);
+       }},
+      {"another writer wrote over the page the commit appended",
+       [](const auto& db, const auto&) {
+         Bytes bytes = ReadBytes(db);
+         ReplacePage(bytes, 3, PatternPage(3, 4));
+         WriteBytes(db, bytes);
+       }},
+      {"another writer appended a page",
+       [](const auto& db, const auto&) {
+         Bytes bytes = ReadBytes(db);
+         ReplacePage(bytes, 4, PatternPage(4, 4));
+         WriteBytes(db, bytes);
+       }},
+      {"a journal of the format before",
+       [](const auto&, const auto& journal) {
+         Bytes bytes = ReadBytes(journal);
+         bytes[8] = 1;  // the version
+         WriteBytes(journal, bytes);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,10 +226,60 @@ TEST(PageFileJournal, AJournalNotWholeOrNotOfThisFileIsRemovedUnused) {
     LeaveHotJournal(path);
     c.spoil(path, journal::PathFor(path));
     const Bytes before = ReadBytes(path);
+    const Bytes journal_bytes = ReadBytes(journal::PathFor(path));
+    for (int open = 0; open < 2; ++open) {
+      Result<PageFile> file = PageFile::Open(path);
+      ASSERT_TRUE(file.ok()) << file.message();
+      EXPECT_EQ(ReadBytes(path), before);
+      EXPECT_FALSE(std::filesystem::exists(journal::PathFor(path)));
+      const auto aside = SetAsideJournals(path);
+      ASSERT_EQ(aside.size(), 1u) << "open " << open;
+      EXPECT_EQ(ReadBytes(aside[0]), journal_bytes);
+    }
+  }
+}
+
+// A hot journal undoes whatever part of its commit reached the file: a power loss can stop the
+// commit between any two writes, tear a page write between sectors, and leave a grown file's
+// unwritten sectors as zeros; an undo stopped halfway leaves a mix of old and new pages.
+TEST(PageFileJournal, AHotJournalUndoesWhateverPartOfItsCommitReachedTheFile) {
+  const auto with_page = [](std::uint32_t number, const Page& page) {
+    return [=](const std::filesystem::path& db) {
+      Bytes bytes = ReadBytes(db);
+      ReplacePage(bytes, number, page);
+      WriteBytes(db, bytes);
+    };
+  };
+  Page torn = PatternPage(2, 1);
+  const Page old_page_2 = PatternPage(2, 0);
+  std::copy(old_page_2.begin() + kPageSize / 2, old_page_2.end(), torn.begin() + kPageSize / 2);
+  Page appended_in_part = PatternPage(3, 1);
+  std::fill(appended_in_part.begin() + 1024, appended_in_part.end(), 0);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& db)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"every page written", [](const auto&) {}},
+      {"a page write torn between sectors", with_page(2, torn)},
+      {"the first page written back already", with_page(0, PatternPage(0, 0))},
+      {"the appended page written in part, the rest zeros", with_page(3, appended_in_part)},
+      {"the appended page not written yet, the file grown", with_page(3, Page{})},
+      {"the appended page cut off inside a sector",
+       [](const auto& db) { std::filesystem::resize_file(db, 3 * kPageSize + 700); }},
+      {"the undo done, the journal left", [](const auto& db) { WriteBytes(db, kOld); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const auto path = folder / "zj.mdb";
+    WriteBytes(path, kOld);
+    LeaveHotJournal(path);
+    c.spoil(path);
     Result<PageFile> file = PageFile::Open(path);
     ASSERT_TRUE(file.ok()) << file.message();
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(journal::PathFor(path)));
+    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"zj.mdb"});
   }
 }
 
@@ -187,6 +294,7 @@ TEST(PageFileJournal, AHotJournalOnAReadOnlyFileRefusesToOpen) {
   RunUnprivileged([&] {
     Result<PageFile> file = PageFile::Open(path);
     ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.code(), ErrorCode::kReadOnly);
     EXPECT_NE(file.message().find("interrupted transaction"), std::string::npos) << file.message();
   });
   EXPECT_EQ(ReadBytes(path), NewContent());  // untouched: still repairable once writable

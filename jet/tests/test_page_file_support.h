@@ -1,13 +1,16 @@
-// Shared helpers of the page file and replace tests: pages that tell which page and version they
-// are, a fixture with a database path in a temporary folder, a commit stopped by a power cut, and
-// readable names of the cut modes.
+// Shared helpers of the page file, replace and engine tests: pages that tell which page and
+// version they are, a fixture with a database path in a temporary folder, a commit stopped by a
+// power cut, the journals set aside, and readable names of the cut modes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "jet/result.h"
 #include "os.h"
@@ -56,18 +59,33 @@ class DatabaseInFolderTest : public Base {
   std::filesystem::path path_ = folder_ / "zj.mdb";
 };
 
-// Commits the file's open transaction and stops the machine just before the journal would be
-// removed: the database then holds the new pages and the journal the old ones.
-inline Status CommitCutBeforeJournalRemoval(PageFile& file) {
+// Runs `commit` and stops the machine just before the journal would be removed: the database
+// then holds the new pages and the journal the old ones.
+inline Status CutBeforeJournalRemoval(const std::function<Status()>& commit) {
   os::testing::ObserveCalls([](os::testing::Call call) {
     if (call == os::testing::Call::kRemove) {
       os::testing::CutAtStep(os::testing::StepsTaken(), os::testing::CutMode::kPowerCut);
     }
   });
-  Status committed = file.Commit();
+  Status committed = commit();
   os::testing::ObserveCalls({});
   os::testing::NoCut();
   return committed;
+}
+
+// Commits the file's open transaction, cut off just before the journal's removal.
+inline Status CommitCutBeforeJournalRemoval(PageFile& file) {
+  return CutBeforeJournalRemoval([&] { return file.Commit(); });
+}
+
+// The journals set aside beside `database` as not provably its own.
+inline std::vector<std::filesystem::path> SetAsideJournals(const std::filesystem::path& database) {
+  const std::string prefix = database.filename().string() + "-journal.stale-";
+  std::vector<std::filesystem::path> found;
+  for (const std::string& name : FolderEntries(database.parent_path())) {
+    if (name.starts_with(prefix)) found.push_back(database.parent_path() / name);
+  }
+  return found;
 }
 
 }  // namespace jet::testing

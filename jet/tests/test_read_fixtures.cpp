@@ -121,6 +121,14 @@ TEST_P(FixtureReadTest, EveryTableReadsAsTheIndependentReadersReadIt) {
 INSTANTIATE_TEST_SUITE_P(Jet4, FixtureReadTest, ::testing::ValuesIn(FixturesIn("jet4")),
                          [](const auto& info) { return TestName(info.param); });
 
+TEST(FixtureRead, ATableTheDatabaseDoesNotHaveIsNotFound) {
+  auto db = Database::Open(FixturePath("jet4/winners-4rows-by-jackcess.mdb"), u"");
+  ASSERT_TRUE(db) << db.message();
+  auto table = db->ReadTable(u"没有");
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.code(), ErrorCode::kNotFound) << table.message();
+}
+
 TEST(FixtureRefusal, FilesThatAreNotJet4AreRefusedSayingWhatTheyAre) {
   const struct {
     const char* file;
@@ -132,6 +140,7 @@ TEST(FixtureRefusal, FilesThatAreNotJet4AreRefusedSayingWhatTheyAre) {
   for (const auto& c : cases) {
     auto db = Database::Open(FixturePath(c.file), u"");
     ASSERT_FALSE(db) << c.file;
+    EXPECT_EQ(db.code(), ErrorCode::kUnsupported) << db.message();
     EXPECT_NE(db.message().find(c.words), std::string::npos) << db.message();
   }
 }

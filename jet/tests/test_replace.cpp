@@ -1,8 +1,16 @@
 // Replacing the database file whole, on real files: the outcome is the new file or the old one
 // untouched, never a file in between, and never while a connection holds the old one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -46,6 +54,7 @@ TEST_F(ReplaceTest, FailsWithDatabaseInUseWhileAConnectionHoldsTheFile) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "it waited";
     ASSERT_FALSE(replaced.ok());
     EXPECT_EQ(replaced.message(), "database in use");
+    EXPECT_EQ(replaced.code(), ErrorCode::kInUse);
     EXPECT_EQ(ReadBytes(path_), kOld);
     EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
   }
@@ -55,6 +64,7 @@ TEST_F(ReplaceTest, FailsWithDatabaseInUseWhileAConnectionHoldsTheFile) {
 
 TEST_F(ReplaceTest, FailsInAReadOnlyFolderAndLeavesTheOldFile) {
   WriteBytes(path_, kOld);
+  ::chmod(path_.c_str(), 0666);  // the file itself may be written: the folder refuses
   std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::owner_exec |
                                                    std::filesystem::perms::others_read |
@@ -62,6 +72,7 @@ TEST_F(ReplaceTest, FailsInAReadOnlyFolderAndLeavesTheOldFile) {
   RunUnprivileged([&] {
     Status replaced = ReplaceDatabaseFile(path_, kNew);
     EXPECT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.code(), ErrorCode::kReadOnly);
     EXPECT_NE(replaced.message().find("Permission denied"), std::string::npos)
         << replaced.message();
   });
@@ -75,6 +86,210 @@ TEST_F(ReplaceTest, FailsOnAFolderAtThePath) {
   ASSERT_FALSE(replaced.ok());
   EXPECT_NE(replaced.message().find("is a folder"), std::string::npos) << replaced.message();
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+}
+
+// What stands at the path, and how it is put there.
+struct AtThePath {
+  const char* what;
+  std::function<void(const std::filesystem::path&)> make;
+  ErrorCode code;
+  bool unprivileged;  // run the replace as nobody, for whom file permissions bite
+};
+void PrintTo(const AtThePath& c, std::ostream* out) { *out << c.what; }
+
+class ReplaceRefused : public DatabaseInFolderTest<::testing::TestWithParam<AtThePath>> {};
+
+// Each cause comes back as its code, at once (a FIFO does not wait for a writer), and what stood
+// at the path stays as it was, with nothing left beside it.
+TEST_P(ReplaceRefused, TellsTheCauseAndLeavesWhatStandsThere) {
+  const AtThePath& c = GetParam();
+  c.make(path_);
+  std::error_code ignored;
+  const auto kind = std::filesystem::symlink_status(path_, ignored).type();
+  const Bytes before = kind == std::filesystem::file_type::regular ? ReadBytes(path_) : Bytes{};
+  const std::vector<std::string> entries = FolderEntries(folder_.path());
+
+  auto check = [&] {
+    Status replaced = ReplaceDatabaseFile(path_, kNew);
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.code(), c.code) << replaced.message();
+  };
+  if (c.unprivileged) {
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::all);
+    RunUnprivileged(check);
+  } else {
+    check();
+  }
+  EXPECT_EQ(std::filesystem::symlink_status(path_, ignored).type(), kind);
+  if (kind == std::filesystem::file_type::regular) {
+    EXPECT_EQ(ReadBytes(path_), before);
+  }
+  EXPECT_EQ(FolderEntries(folder_.path()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReplaceRefused,
+    ::testing::Values(
+        AtThePath{"folder", [](const auto& path) { std::filesystem::create_directory(path); },
+                  ErrorCode::kUnsupported, false},
+        AtThePath{"fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
+                  ErrorCode::kUnsupported, false},
+        AtThePath{"device_behind_a_link",
+                  [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); },
+                  ErrorCode::kUnsupported, false},
+        AtThePath{"link_to_itself",
+                  [](const auto& path) { std::filesystem::create_symlink("zj.mdb", path); },
+                  ErrorCode::kUnsupported, false},
+        // The folder lets anyone create files; the file itself is read-only.
+        AtThePath{"file_read_only_as_nobody",
+                  [](const auto& path) {
+                    WriteBytes(path, kOld);
+                    ::chmod(path.c_str(), 0444);
+                  },
+                  ErrorCode::kReadOnly, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A write error of no other kind (here the file-size limit) is an I/O error.
+TEST_F(ReplaceTest, AWriteErrorOfAnotherKindIsAnIoError) {
+  WriteBytes(path_, kOld);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Status replaced = ReplaceDatabaseFile(path_, kNew);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.code(), ErrorCode::kIo) << replaced.message();
+  EXPECT_EQ(ReadBytes(path_), kOld);
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+}
+
+// A connection open of a FIFO fails at once too, instead of waiting for a writer.
+TEST_F(ReplaceTest, AConnectionRefusesAFifoWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0666), 0);
+  Result<PageFile> file = PageFile::Open(path_);
+  EXPECT_FALSE(file.ok());
+  Result<Database> database = Database::Open(path_, u"");
+  EXPECT_FALSE(database.ok());
+}
+
+// Through a link, the file it names is replaced in its own folder and keeps its permission bits;
+// the link stays, and nothing is left in either folder.
+TEST_F(ReplaceTest, ALinkIsFollowedAndStays) {
+  TempFolder elsewhere;
+  const std::filesystem::path target = elsewhere / "winners.mdb";
+  WriteBytes(target, kOld);
+  ::chmod(target.c_str(), 0640);
+  const std::filesystem::path middle = folder_ / "middle.mdb";
+  std::filesystem::create_symlink(target, middle);       // absolute
+  std::filesystem::create_symlink("middle.mdb", path_);  // relative, to a link
+
+  Status replaced = ReplaceDatabaseFile(path_, kNew);
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
+  EXPECT_EQ(ReadBytes(target), kNew);
+  EXPECT_EQ(std::filesystem::read_symlink(path_), "middle.mdb");
+  EXPECT_EQ(std::filesystem::read_symlink(middle), target);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string>{"middle.mdb", "zj.mdb"}));
+  EXPECT_EQ(FolderEntries(elsewhere.path()), std::vector<std::string>{"winners.mdb"});
+
+  // A link to a name where nothing is yet gets the file made there.
+  std::filesystem::remove(target);
+  ASSERT_TRUE(ReplaceDatabaseFile(path_, kNew).ok());
+  EXPECT_EQ(ReadBytes(target), kNew);
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+}
+
+// A replace killed between making its new file and renaming it leaves that file behind; the
+// next replace removes it, and only such files, while it holds the lock of the folder.
+TEST_F(ReplaceTest, TheNewFilesOfKilledReplacesGoWithTheNextOne) {
+  const std::string left[] = {"zj.mdb.new-1234-0-567890", "zj.mdb.new-1-22-3"};
+  const std::string kept[] = {
+      "zj.mdb.new-1234-0",            // a field short
+      "zj.mdb.new-1234-0-567890-1",   // a field more
+      "zj.mdb.new-1234-0-56789a",     // not a digit
+      "zj.mdb.new--0-567890",         // an empty field
+      "zj.mdb.new-1234-0-567890.x",   // longer
+      "zj.mdb.old-1234-0-567890",     // another mark
+      "other.mdb.new-1234-0-567890",  // another file's
+      ".zj.mdb.0123456789ab.tmp",     // the settings writer's form
+  };
+  WriteBytes(path_, kOld);
+  for (const std::string& name : left) WriteBytes(folder_ / name, Bytes(100, 1));
+  for (const std::string& name : kept) WriteBytes(folder_ / name, Bytes(100, 2));
+  // Of the right name but no regular file: none of ours.
+  std::filesystem::create_directory(folder_ / "zj.mdb.new-5-6-7");
+  std::filesystem::create_symlink("zj.mdb", folder_ / "zj.mdb.new-8-9-10");
+
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.insert(expected.end(), {"zj.mdb", "zj.mdb.new-5-6-7", "zj.mdb.new-8-9-10"});
+  std::sort(expected.begin(), expected.end());
+
+  ASSERT_TRUE(ReplaceDatabaseFile(path_, kNew).ok());
+  EXPECT_EQ(FolderEntries(folder_.path()), expected);
+  EXPECT_EQ(ReadBytes(path_), kNew);
+}
+
+TEST_F(ReplaceTest, TheNewFileOfAReplaceKilledMidwayGoesWithTheNextReplace) {
+  auto left = [&] {
+    std::vector<std::string> names = FolderEntries(folder_.path());
+    std::erase(names, std::string("zj.mdb"));
+    return names;
+  };
+  // A large file keeps each replace busy long enough to be killed inside it.
+  const Bytes large(32u << 20, 7);
+  WriteBytes(path_, kOld);
+  for (int attempt = 0; attempt < 50 && left().empty(); ++attempt) {
+    const pid_t replacer = ::fork();
+    if (replacer == 0) {
+      for (;;) (void)ReplaceDatabaseFile(path_, large);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (left().empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    ::kill(replacer, SIGKILL);
+    int status = 0;
+    ::waitpid(replacer, &status, 0);
+  }
+  const std::vector<std::string> names = left();
+  ASSERT_EQ(names.size(), 1u) << "no replace was killed between its new file and the rename";
+  EXPECT_TRUE(names[0].starts_with("zj.mdb.new-")) << names[0];
+
+  ASSERT_TRUE(ReplaceDatabaseFile(path_, kNew).ok());
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+  EXPECT_EQ(ReadBytes(path_), kNew);
+}
+
+// Replaces of two processes at once follow one another: neither takes the other's new file for
+// a left one, and neither finds the old file locked by the other.
+TEST_F(ReplaceTest, ReplacesOfTwoProcessesAtOnceAllSucceed) {
+  WriteBytes(path_, kOld);
+  constexpr int kReplaces = 100;
+  auto replacer = [&](std::uint8_t version) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int failed = 0;
+      for (int i = 0; i < kReplaces; ++i) {
+        if (!ReplaceDatabaseFile(path_, PatternFile(5, version)).ok()) ++failed;
+      }
+      ::_exit(failed);
+    }
+    return child;
+  };
+  const pid_t children[] = {replacer(1), replacer(2)};
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "replaces that failed";
+  }
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+  const Bytes now = ReadBytes(path_);
+  EXPECT_TRUE(now == PatternFile(5, 1) || now == PatternFile(5, 2));
 }
 
 // A connection opening while the replace holds the lock waits, then finds that its file was
@@ -123,12 +338,18 @@ TEST_F(ReplaceTest, AJournalOfTheOldFileIsNeverReplayedOntoTheNewOne) {
   }
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path_)));
 
+  const Bytes journal_bytes = ReadBytes(journal::PathFor(path_));
   Status replaced = ReplaceDatabaseFile(path_, kNew);
   ASSERT_TRUE(replaced.ok()) << replaced.message();
   Result<PageFile> file = PageFile::Open(path_);
   ASSERT_TRUE(file.ok()) << file.message();
   EXPECT_EQ(ReadBytes(path_), kNew);
-  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+  // Kept, under a name no Open looks for.
+  const auto aside = SetAsideJournals(path_);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), journal_bytes);
+  EXPECT_EQ(FolderEntries(folder_.path()),
+            (std::vector<std::string>{"zj.mdb", aside[0].filename().string()}));
 }
 
 TEST_F(ReplaceTest, AJournalLeftWithNoDatabaseIsRemovedFirst) {

@@ -42,8 +42,7 @@ namespace {
 TEST(VisitAllocations, ReadingRowsAllocatesNothingPerRow) {
   constexpr int kRows = 600;
   TempFolder folder(/*fast=*/true);
-  const auto file = folder / "zj.mdb";
-  WriteBytes(file, BuildBlankWinnersDatabase());
+  const auto file = folder.CopyOf("jet4/winners-blank-by-jackcess.mdb");
   auto db = Database::Open(file, u"");
   ASSERT_TRUE(db) << db.message();
   // Texts too long to fit inside a string object, of changing lengths, some of them null.

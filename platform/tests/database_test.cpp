@@ -2,17 +2,24 @@
 // rows they store checked by the independent readers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "draw/system_items.h"
+#include "draw/winners_table.h"
 #include "jet/database.h"
+#include "jet_builder/blank_database.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
+#include "platform/os.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -354,7 +361,9 @@ TEST_F(DatabaseOperations, AResultEndsWithItsConnection) {
 
 TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
-  const std::vector<std::uint8_t> blank = jet::BuildBlankWinnersDatabase();
+  const auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  ASSERT_TRUE(built.ok()) << built.message();
+  const std::vector<std::uint8_t>& blank = built.value();
   DatabaseConnection connection;
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   EXPECT_FALSE(jet::ReplaceDatabaseFile(path, blank).ok());
@@ -368,6 +377,30 @@ TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
   CloseConnection(connection);
   EXPECT_TRUE(jet::ReplaceDatabaseFile(other, blank).ok());
   EXPECT_EQ(RowsByOperations(path), std::vector<std::string>{});
+}
+
+// Another holder of the file's lock (the settings tool's reset, say) that keeps it past the short
+// wait fails the open; one that lets go during the wait (from a timer of the program's own event
+// loop, which goes on meanwhile) lets it through.
+TEST_F(DatabaseOperations, AnOpenWaitsBrieflyForAnotherHolderOfTheFile) {
+  const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
+  const std::string before = ReadFileBytes(path);
+  std::optional<os::ExclusiveLock> holder{std::filesystem::path(path)};
+  ASSERT_TRUE(holder->Held());
+  DatabaseConnection connection;
+  EXPECT_FALSE(OpenConnection(connection, path, ""));
+  EXPECT_FALSE(connection.IsOpen());
+
+  int argc = 1;
+  char name[] = "database_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  QTimer::singleShot(std::chrono::milliseconds(50), &application, [&holder] { holder.reset(); });
+  EXPECT_TRUE(OpenConnection(connection, path, ""));
+  EXPECT_FALSE(holder.has_value());
+  CloseConnection(connection);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(RowsByOperations(path).size(), 4u);
 }
 
 }  // namespace

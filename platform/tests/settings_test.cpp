@@ -5,19 +5,24 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/system_items.h"
+#include "platform/os.h"
 #include "platform/settings.h"
 #include "test_support/files.h"
 #include "test_support/program_folder.h"
@@ -323,6 +328,102 @@ TEST_F(SettingsFile, WithoutPermissionTheWriteFailsAndTheFileStays) {
   EXPECT_EQ(RunAsNobody([&] { return Write(kCount, "10") ? 1 : 0; }), 0);
   EXPECT_EQ(Bytes(), old);
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
+
+  // A file that may be read but not written is not replaced either, though the folder would
+  // let a new file take its name.
+  ::chmod(Path().c_str(), 0444);
+  EXPECT_EQ(RunAsNobody([&] {
+              const bool readable = ReadSettingsItem(Path(), kCompany, kCompany) == "Acme";
+              return readable && !Write(kCompany, "New") ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(Bytes(), old);
+  EXPECT_EQ(folder_.Listing(), "ini.ini;");
+}
+
+// A FIFO, a device or a loop of links at the path is no settings file: it reads as no items at
+// once, without waiting for a writer, and a write to it fails and leaves it as it is.
+TEST_F(SettingsFile, WhatIsNoRegularFileReadsAsEmptyAndRefusesWrites) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
+      {"device",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"link_loop",
+       [](const std::string& path) { std::filesystem::create_symlink("ini.ini", path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path());
+    c.make(Path());
+    const auto kind = std::filesystem::symlink_status(Path()).type();
+    EXPECT_EQ(Read(kCompany), "");
+    EXPECT_FALSE(Write(kCompany, "Acme"));
+    EXPECT_FALSE(Write(kLog, std::nullopt));
+    EXPECT_EQ(std::filesystem::symlink_status(Path()).type(), kind);
+    EXPECT_EQ(folder_.Listing(), "ini.ini;");
+  }
+}
+
+// Through a link the file it names is written, in its own folder and with its own permission
+// bits; the link stays a link.
+TEST_F(SettingsFile, WritesGoThroughLinksToTheFileTheyName) {
+  test_support::TempProgramFolder elsewhere;
+  const std::string target = elsewhere.File("settings.ini");
+  const std::string old = "[" + kCount + "]\r\n" + kCount + "=10\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the folder, link text
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"absolute", {{"ini.ini", target}}, true},
+      {"relative",
+       {{"ini.ini", "../" + elsewhere.path().filename().string() + "/settings.ini"}},
+       true},
+      {"chain", {{"ini.ini", "middle.ini"}, {"middle.ini", target}}, true},
+      {"to_nothing_yet", {{"ini.ini", target}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove(target);
+    if (c.targetExists) {
+      WriteFileBytes(target, old);
+      ::chmod(target.c_str(), 0640);
+    }
+    for (const auto& [name, text] : c.links)
+      std::filesystem::create_symlink(text, folder_.File(name));
+
+    ASSERT_TRUE(Write(kCompany, "Acme"));
+    ASSERT_TRUE(Write(kLog, "[1]"));
+    ASSERT_TRUE(Write(kLog, std::nullopt));
+    const std::string company = "[" + kCompany + "]\r\n" + kCompany + "=Acme\r\n";
+    const std::string log = "[" + kLog + "]\r\n";
+    EXPECT_EQ(ReadFileBytes(target), c.targetExists ? old + company + log : company + log);
+    EXPECT_EQ(Read(kCompany), "Acme");
+    EXPECT_EQ(Read(kCount), c.targetExists ? "10" : "");
+    for (const auto& [name, text] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder_.File(name))) << name;
+      EXPECT_EQ(std::filesystem::read_symlink(folder_.File(name)).string(), text);
+    }
+    if (c.targetExists) {
+      struct stat info {};
+      ASSERT_EQ(::stat(target.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(elsewhere.Listing(), "settings.ini;") << "no temporary file left beside the target";
+  }
+
+  // The temporary files that killed writes left beside the target go with the next write.
+  WriteFileBytes(elsewhere.File(".settings.ini.0123456789ab.tmp"), "half a file");
+  ASSERT_TRUE(Write(kCompany, "Other"));
+  EXPECT_EQ(elsewhere.Listing(), "settings.ini;");
 }
 
 // The two programs may write different items at the same moment; neither write may undo the
@@ -345,6 +446,29 @@ TEST_F(SettingsFile, WritesOfTwoProcessesAtOnceKeepBothItems) {
   EXPECT_EQ(Read(kCompany), std::to_string(kWrites));
   EXPECT_EQ(Read(kLog), std::to_string(kWrites));
   EXPECT_EQ(folder_.Listing(), "ini.ini;");
+}
+
+// A holder of the folder's lock that keeps it past the short wait fails the write and changes
+// nothing; one that lets go during the wait (here from a timer of the program's own event loop,
+// which goes on while the write waits) lets the write through.
+TEST_F(SettingsFile, AWriteWaitsBrieflyForAnotherHolderOfTheFolder) {
+  ASSERT_TRUE(Write(kCompany, "Acme"));
+  const std::string old = Bytes();
+  std::optional<os::ExclusiveLock> holder(folder_.path());
+  ASSERT_TRUE(holder->Held());
+  EXPECT_FALSE(Write(kLog, "[1]"));
+  EXPECT_EQ(Bytes(), old);
+  EXPECT_EQ(folder_.Listing(), "ini.ini;");
+
+  int argc = 1;
+  char name[] = "settings_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  QTimer::singleShot(std::chrono::milliseconds(50), &application, [&holder] { holder.reset(); });
+  EXPECT_TRUE(Write(kLog, "[1]"));
+  EXPECT_FALSE(holder.has_value());
+  EXPECT_EQ(Read(kLog), "[1]");
+  EXPECT_EQ(Read(kCompany), "Acme");
 }
 
 // A writer killed between creating its temporary file and renaming it leaves that file behind;

@@ -792,5 +792,215 @@ def main(test, name):
     return 0
 
 
+# ---------------------------------------------------------------------------------------------
+# Shared files of other kinds, and message boxes compared with each other
+
+
+def remove_any(path):
+    """Removes whatever stands at `path`: a folder with its content, a file, a link, a FIFO."""
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
+def put_fifo(path):
+    """A FIFO in place of whatever stands at `path`."""
+    remove_any(path)
+    os.mkfifo(path)
+
+
+def stable_dialog_pixels(session, wid, label, timeout=10):
+    """dialog_pixels of a message box once two screenshots in a row agree, so that the box is
+    wholly painted and two boxes of one text compare equal."""
+    x, y, w, h = session.geometry(wid)
+    previous = None
+    deadline = time.monotonic() + timeout
+    while True:
+        image = session.screenshot()
+        current = ((w, h), b"".join(image.region(x, y, w, h)))
+        if current == previous or time.monotonic() > deadline:
+            session.save(image, label)
+            return current
+        previous = current
+        time.sleep(0.2)
+
+
+def press_for_stable_message(tool, rect, label, failure):
+    """Presses a button of a SetupWindow and closes the message box it opens; returns the box's
+    pixels once painted (see stable_dialog_pixels). The test fails with `failure` when no box
+    opens."""
+    tool.press(rect)
+    box = tool.program.expect_dialog(failure)
+    pixels = stable_dialog_pixels(tool.session, box, label)
+    tool.program.dismiss_dialog(box)
+    return pixels
+
+
+# Holders, covers and damage for the tests of waits and failures
+
+
+@contextlib.contextmanager
+def flock_held(path):
+    """Holds an exclusive flock on a file or folder (as another program would) for the body of
+    the with statement."""
+    import fcntl
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        yield
+    finally:
+        os.close(fd)
+
+
+@contextlib.contextmanager
+def read_only_file(path):
+    """`path` bind-mounted over itself read-only for the body of the with statement, so that not
+    even root can replace or change it; the test skips when mounts are refused. The programs may
+    run on, since they keep no file open between operations."""
+    mount(["--bind", path, path], "bind-mount a file", first=True)
+    try:
+        mount(["-o", "remount,bind,ro", path], "remount the file read-only")
+        yield path
+    finally:
+        unmount(path)
+
+
+def message_boxes(session, program):
+    """The program's visible windows other than a draw window: its message boxes."""
+    return [w for w in program.windows() if session.geometry(w)[2:] != DRAW_SIZE]
+
+
+def expect_message_box(session, program, failure, timeout=20):
+    """The program's message box, once it shows (its main window may show beside it)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        boxes = message_boxes(session, program)
+        if boxes:
+            return boxes[-1]
+        if not program.alive():
+            raise AssertionError(f"{failure} (the program ended with "
+                                 f"{program.process.returncode})")
+        time.sleep(0.05)
+    raise AssertionError(failure)
+
+
+def box_pixels(session, program, wid, label):
+    """The pixels of a message box with the pointer away from it, to tell messages apart: two
+    boxes of the same text give the same pixels."""
+    session.move(0, 0)
+    time.sleep(0.3)
+    return dialog_pixels(session, wid, label)
+
+
+def read_box_and_close(session, program, failure, label, timeout=20):
+    """Waits for the program's message box, takes its pixels and closes it."""
+    box = expect_message_box(session, program, failure, timeout)
+    pixels = box_pixels(session, program, box, label)
+    program.dismiss_dialog(box)
+    return pixels
+
+
+def wait_exit(program, timeout=20):
+    try:
+        return program.process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"{program.name} did not end")
+
+
+def damage_first_row_offset(path, blank):
+    """Points the first row of each data page that differs from `blank` (the winners' data
+    pages) past the page's end, as damage that no reader can take for a row."""
+    data = bytearray(read_file(path))
+    old = read_file(blank)
+    damaged = 0
+    for at in range(0, len(data), 4096):
+        if data[at] == 1 and data[at:at + 4096] != old[at:at + 4096]:
+            data[at + 14:at + 16] = (0x2000).to_bytes(2, "little")
+            damaged += 1
+    if not damaged:
+        raise AssertionError(f"no data page of {path} holds rows")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class ScreenCover:
+    """A plain window of one colour over a rectangle of the screen, from an X client of its own
+    (override-redirect: no window manager needed). Closing it exposes what lay beneath, which the
+    owner of that window must paint again."""
+
+    def __init__(self, display, rect, rgb):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(5)
+        self.sock.connect(f"/tmp/.X11-unix/X{display}")
+        self.sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        head = self._recv(8)
+        if head[0] != 1:
+            raise AssertionError("X server refused the connection")
+        setup = self._recv(struct.unpack_from("<H", head, 6)[0] * 4)
+        id_base = struct.unpack_from("<I", setup, 4)[0]
+        vendor_length = struct.unpack_from("<H", setup, 16)[0]
+        formats = setup[21]
+        root_at = 32 + (vendor_length + 3) // 4 * 4 + 8 * formats
+        root = struct.unpack_from("<I", setup, root_at)[0]
+        self.window = id_base | 1
+        x, y, w, h = rect
+        pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]
+        # CreateWindow with background-pixel and override-redirect, then MapWindow.
+        create = struct.pack("<BBHIIhhHHHHII", 1, 0, 10, self.window, root, x, y, w, h, 0, 1, 0,
+                             0x2 | 0x200) + struct.pack("<II", pixel, 1)
+        self.sock.sendall(create + struct.pack("<BxHI", 8, 2, self.window))
+        self._round_trip()
+
+    def _recv(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise AssertionError("X server closed the connection")
+            data += chunk
+        return data
+
+    def _round_trip(self):
+        self.sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus
+        while True:
+            reply = self._recv(32)
+            if reply[0] == 0:
+                raise AssertionError(f"X error {reply[1]} from the cover window")
+            if reply[0] == 1:
+                return  # the reply; anything else is an event
+
+    def close(self):
+        """Destroys the window; the server exposes what lay beneath."""
+        self.sock.sendall(struct.pack("<BxHI", 4, 2, self.window))  # DestroyWindow
+        self._round_trip()
+        self.sock.close()
+
+
+def repaints_after_cover(session, rect, is_beneath, label, timeout=1.5):
+    """Covers `rect` of the screen and uncovers it again; when within `timeout` seconds every
+    pixel of it satisfies `is_beneath` once more, that is the window beneath painted it, the
+    time.monotonic() of the screenshot that showed it; otherwise None."""
+    cover_rgb = (0, 255, 0)
+    cover = ScreenCover(session.display, rect, cover_rgb)
+    time.sleep(0.3)
+    covered = session.screenshot()
+    x, y, w, h = rect
+    if covered.pixel(x + w // 2, y + h // 2) != cover_rgb:
+        raise AssertionError("the cover window did not show")
+    cover.close()
+    deadline = time.monotonic() + timeout
+    while True:
+        taken = time.monotonic()
+        image = session.screenshot()
+        if len(image.find(rect, lambda r, g, b: not is_beneath(r, g, b))) == 0:
+            session.save(image, label)
+            return taken
+        if time.monotonic() > deadline:
+            session.save(image, label)
+            return None
+        time.sleep(0.05)
+
+
 if __name__ == "__main__":
     sys.exit("e2e.py is a library; run one of the test_*.py scripts")

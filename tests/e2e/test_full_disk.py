@@ -2,9 +2,10 @@
 """A full disk: the stop and the save fail without damaging either file, and say so.
 
 The program folder is a small tmpfs, filled to the last byte while the programs run.
-- A stop of 2 on the full disk: its rows cannot be stored, so after the stop (whose labels still
-  show the winners) the draw program shows its database message; zj.mdb and ini.ini keep their
-  bytes. Once space is back, the next stop stores its rows and writes the whole log.
+- A stop of 2 on the full disk: its rows cannot be stored nor its log saved, so after the stop
+  (whose labels still show the winners) the draw program shows its database message and then the
+  log's; zj.mdb and ini.ini keep their bytes. Once space is back, the next stop stores its rows
+  and writes the whole log.
 - The settings tool's save and reset on the full disk: each shows a message other than its
   success message, and neither file changes. With space back both succeed.
 """
@@ -53,6 +54,12 @@ def run(session, folder):
     time.sleep(0.5)
     if before != e2e.shared_file_bytes(folder):
         raise AssertionError("a stop on the full disk changed a file")
+    rows_message = e2e.dialog_pixels(session, box, "stop-on-full-disk-rows")
+    draw.dismiss_dialog(box)
+    # The log could not be saved either: its own message follows the rows'.
+    box = draw.expect_dialog("a stop on the full disk did not report its log", timeout=20)
+    if e2e.dialog_pixels(session, box, "stop-on-full-disk-log") == rows_message:
+        raise AssertionError("the log's failure showed the rows' message")
     draw.dismiss_dialog(box)
     window.point_at_window()
     time.sleep(0.3)

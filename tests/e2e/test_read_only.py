@@ -3,10 +3,11 @@
 file, and each tells the operator.
 
 As root, file modes do not stop a write, so the folder is a bind mount, remounted read-only
-while both programs run (they keep no file open between operations). A stop then cannot store
-its rows and shows the draw program's database message after the stop; the save and the reset
-each show a message other than their success message. A draw program started from the
-read-only folder is reported: it may open the database for reading or refuse to start.
+while both programs run (they keep no file open between operations). A stop then can store
+neither its rows nor its log, and shows the draw program's database message and then the log's
+after the stop; the save and the reset each show a message other than their success message. A
+draw program started from the read-only folder is reported: it may open the database for reading
+or refuse to start.
 """
 
 import os
@@ -62,7 +63,12 @@ def run(session, folder):
     window.wait_labels(2, "rolling", "rolling")
     session.key("F2")
     box = draw.expect_dialog("a stop in a read-only folder showed no message", timeout=20)
-    session.screenshot("stop-read-only")
+    rows_message = e2e.dialog_pixels(session, box, "stop-read-only")
+    draw.dismiss_dialog(box)
+    # The log could not be saved either: its own message follows the rows'.
+    box = draw.expect_dialog("a stop in a read-only folder did not report its log", timeout=20)
+    if e2e.dialog_pixels(session, box, "stop-read-only-log") == rows_message:
+        raise AssertionError("the log's failure showed the rows' message")
     draw.dismiss_dialog(box)
     window.point_at_window()
     time.sleep(0.3)

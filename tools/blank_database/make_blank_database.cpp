@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "jet/database.h"
+#include "draw/winners_table.h"
+#include "jet_builder/blank_database.h"
 
 namespace {
 
@@ -47,11 +48,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_blank_database OUT.mdb OUT.cpp\n";
     return 2;
   }
-  const std::vector<std::uint8_t> bytes = jet::BuildBlankWinnersDatabase();
-  if (bytes.empty()) {
-    std::cerr << "make_blank_database: the blank database could not be built\n";
+  const jet::Result<std::vector<std::uint8_t>> built =
+      jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  if (!built) {
+    std::cerr << "make_blank_database: the blank database could not be built: " << built.message()
+              << "\n";
     return 1;
   }
+  const std::vector<std::uint8_t>& bytes = built.value();
   const std::string mdb(bytes.begin(), bytes.end());
   if (!WriteWhole(argv[1], mdb) || !WriteWhole(argv[2], EmbeddingSource(bytes))) {
     std::cerr << "make_blank_database: cannot write the output files\n";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <string_view>
 
 namespace drawsetup {
 
@@ -10,6 +11,9 @@ namespace drawsetup {
 void OnSaveClicked(const QPlainTextEdit& companyNameBox, const QPlainTextEdit& ticketCountBox);
 
 // Replaces zj.mdb with the blank winners database and clears the winners log; touches no control.
+// Returns the message that tells the outcome (GBK).
+std::string_view ResetWinners();
+// Runs ResetWinners and shows its message.
 void OnClearWinnersClicked();
 
 }  // namespace drawsetup

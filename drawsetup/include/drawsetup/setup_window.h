@@ -39,7 +39,9 @@ class SetupWindow : public QMainWindow {
   QPushButton* clearWinnersButton_ = nullptr;
 };
 
-// An edit box's content as GBK text, and back; the empty box is the empty text.
+// An edit box's content as GBK text, and back; the empty box is the empty text. A box whose text
+// is still the one SetBoxText gave it yields the very bytes it was given, even where they are no
+// valid GBK.
 std::string BoxText(const QPlainTextEdit& box);
 void SetBoxText(QPlainTextEdit& box, const std::string& gbkText);
 

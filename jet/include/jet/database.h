@@ -6,6 +6,7 @@
 // file, so an interrupted append leaves the row wholly present or wholly absent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,7 +71,11 @@ class Database {
  public:
   // Opens a Jet 4 file. Refuses Jet 3, ACE, encrypted files and a password other than `password`.
   // Replays a journal left by an interrupted append before anything is read.
-  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password);
+  // While another connection holds the file, Open waits up to `lock_wait` for it, then fails
+  // with kInUse; a zero wait tries once.
+  static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password,
+                               std::chrono::milliseconds lock_wait = kDefaultLockWait);
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
 
   Database(Database&&) noexcept;
   Database& operator=(Database&&) noexcept;
@@ -97,17 +102,17 @@ class Database {
   std::unique_ptr<Impl> impl_;
 };
 
-// The bytes of a conforming blank winners database: table 中奖信息 with the one Text(255)
-// column 中奖号码, no rows, and the system tables the Jet engine itself writes.
-std::vector<std::uint8_t> BuildBlankWinnersDatabase();
-
 }  // namespace jet
 
 namespace jet {
 
 // Replaces the database file at `path` with `bytes` atomically (temporary file, flush, rename)
 // while holding the file's lock; fails, leaving the old file untouched, when a connection of
-// any process holds the file open.
+// any process holds the file open (kInUse), when the file or its folder may not be written
+// (kReadOnly), when the volume is full (kNoSpace) and when something other than a regular file
+// stands at the path (kUnsupported). A symbolic link at the path is followed: the file it names
+// is replaced and keeps its permission bits, and the link stays. The temporary files of earlier
+// replaces that were killed before their rename go first.
 Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace jet

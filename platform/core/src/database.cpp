@@ -11,6 +11,7 @@
 
 #include "jet/database.h"
 #include "packed_texts.h"
+#include "platform/busy_wait.h"
 #include "platform/gbk.h"
 #include "sql_statement.h"
 
@@ -59,6 +60,19 @@ void AppendValueText(const jet::Value& value, std::string& out) {
   std::visit(Visitor{out}, value);
 }
 
+// Another connection (the settings tool's reset, another reader) may hold the file's lock. The
+// wait for it runs here, where the window keeps painting, rather than blocked inside the engine:
+// each try takes the lock at once or fails with kInUse.
+jet::Result<jet::Database> OpenWaitingWhileInUse(const std::filesystem::path& path,
+                                                 std::u16string_view password) {
+  jet::Result<jet::Database> opened = jet::Error{"not tried"};
+  (void)WaitWhileBusy([&] {
+    opened = jet::Database::Open(path, password, std::chrono::milliseconds(0));
+    return !opened && opened.code() == jet::ErrorCode::kInUse;
+  });
+  return opened;
+}
+
 }  // namespace
 
 struct DatabaseConnection::State {
@@ -95,7 +109,7 @@ class DatabaseAccess {
     link.database.reset();  // an open connection is closed first, releasing its file
     ++link.session;
     jet::Result<jet::Database> opened =
-        jet::Database::Open(std::filesystem::path(path), GbkToUtf16(password));
+        OpenWaitingWhileInUse(std::filesystem::path(path), GbkToUtf16(password));
     if (!opened) return false;
     link.database.emplace(std::move(opened).value());
     ++link.session;

@@ -95,26 +95,91 @@ bool IsTemporaryNameOf(std::string_view name, const std::filesystem::path& targe
 
 }  // namespace
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutableFile() {
   std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path(error);
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+std::filesystem::path ExecutableFolder() {
+  const std::filesystem::path exe = ExecutableFile();
+  std::error_code error;
+  if (exe.empty()) return std::filesystem::current_path(error);
   return exe.parent_path();
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                           std::string* error) {
-  // The replacement keeps the permissions of the file it replaces.
+FileRead ReadRegularFile(const std::filesystem::path& path, std::string& content) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, and nothing may come.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return errno == ENOENT ? FileRead::kAbsent : FileRead::kUnreadable;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::kUnreadable;
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return FileRead::kUnreadable;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileRead::kUnreadable;
+    }
+    if (n == 0) return FileRead::kRead;
+    content.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path) {
+  constexpr int kMostLinks = 40;  // as many as the system itself follows in one path
+  std::filesystem::path current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) return current;  // the name that a write creates
+      return std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return current;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return std::nullopt;
+    // A relative target counts from the link's own folder.
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& linkOrFile,
+                           std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::optional<std::filesystem::path> followed = FollowLinks(linkOrFile);
+  if (!followed) {
+    SetError(error, "cannot follow the links from " + linkOrFile.string());
+    return false;
+  }
+  const std::filesystem::path& target = *followed;
+
+  // The replacement keeps the permissions of the file it replaces. It is a new file, which a
+  // writable folder would let through, so the old file's own write permission is asked here.
   mode_t mode = 0666;
   bool keepMode = false;
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      SetError(error, "a directory stands at " + target.string());
+  {
+    FileDescriptor existing(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (existing.get() >= 0) {
+      struct stat info {};
+      if (::fstat(existing.get(), &info) != 0) {
+        SetError(error, ErrnoText("cannot examine the file"));
+        return false;
+      }
+      if (!S_ISREG(info.st_mode)) {
+        SetError(error, target.string() + " is not a regular file");
+        return false;
+      }
+      mode = info.st_mode & 07777;
+      keepMode = true;
+    } else if (errno != ENOENT) {
+      // EACCES, EPERM or EROFS: the file may not be written; EISDIR, ENXIO: no regular file.
+      SetError(error, ErrnoText("cannot write the file"));
       return false;
     }
-    mode = existing.st_mode & 07777;
-    keepMode = true;
   }
 
   std::filesystem::path temporary;
@@ -168,19 +233,28 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
   }
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder) {
-  const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
-  handle_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+ExclusiveLock::ExclusiveLock(const std::filesystem::path& path) {
+  const std::filesystem::path name = path.empty() ? std::filesystem::path(".") : path;
+  // Non-blocking, so that a FIFO of that name cannot hold the open; flock needs no write access.
+  handle_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle_ < 0) return;
-  while (::flock(handle_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(handle_);
-    handle_ = -1;
-    return;
-  }
+  state_ = LockState::kBusy;
+  TryAgain();
 }
 
-FolderLock::~FolderLock() {
+LockState ExclusiveLock::TryAgain() {
+  if (state_ != LockState::kBusy) return state_;
+  while (::flock(handle_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return state_;
+    ::close(handle_);
+    handle_ = -1;
+    return state_ = LockState::kUnavailable;
+  }
+  return state_ = LockState::kHeld;
+}
+
+ExclusiveLock::~ExclusiveLock() {
   if (handle_ >= 0) ::close(handle_);  // closing releases the lock
 }
 

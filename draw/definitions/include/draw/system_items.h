@@ -26,10 +26,9 @@ inline constexpr std::string_view kWinnersColumn = "\xd6\xd0\xbd\xb1\xba\xc5\xc2
 inline constexpr std::string_view kSelectStoredWinners =
     "SELECT * FROM \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2";  // SELECT * FROM 中奖信息
 // The insert of one winner w: prefix + w + suffix.
-inline constexpr std::string_view
-    kInsertWinnerPrefix =
-        "INSERT INTO \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2(`\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb`) VALUES "
-        "('";  // INSERT INTO 中奖信息(`中奖号码`) VALUES ('
+inline constexpr std::string_view kInsertWinnerPrefix =
+    "INSERT INTO \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2(`\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb`) VALUES "
+    "('";  // INSERT INTO 中奖信息(`中奖号码`) VALUES ('
 inline constexpr std::string_view kInsertWinnerSuffix = "')";  // ')
 
 }  // namespace draw

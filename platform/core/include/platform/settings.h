@@ -22,7 +22,8 @@ std::string ReadSettingsItem(const std::string& path, std::string_view section,
 
 // Writes the item, or clears it when `value` is nullopt. Creates the file and the section when
 // absent and changes no other item. The file is replaced atomically: a failed write leaves it
-// as it was. Returns false when the write failed.
+// as it was. Writers of one folder take turns; one that holds the turn for longer than a short
+// wait (kBusyWaitLimit) fails the write. Returns false when the write failed.
 bool WriteSettingsItem(const std::string& path, std::string_view section, std::string_view key,
                        std::optional<std::string_view> value);
 

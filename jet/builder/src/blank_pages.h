@@ -1,6 +1,6 @@
 // Building blocks of a freshly made Jet 4 file: byte streams, table definitions, rows, usage
-// maps, catalog index keys and the pages that hold them. Used only to generate the blank winners
-// database, whose content is fixed, so the builders take trusted, well-formed descriptions.
+// maps, catalog index keys and the pages that hold them. Used only to build a blank database,
+// whose table the builder has checked, so these take well-formed descriptions.
 #pragma once
 
 #include <algorithm>
@@ -96,14 +96,12 @@ TableDefinition EngineDefinition(const TableDef& table);
 
 // The tdef byte stream, from its 8-byte page header up to and including the final ff ff.
 Bytes EncodeTableDefinition(const TableDef& table);
-// A one-page tdef (every table of the blank fits on one page).
-Page TableDefinitionPage(const Bytes& stream);
+// A one-page tdef; fails when the stream does not fit on one page.
+Result<Page> TableDefinitionPage(const Bytes& stream);
 
 // The stored bytes of one column value; nullopt is null. A Boolean column's value is its
 // null-mask bit: any non-null value means true.
 using ColumnValue = std::optional<Bytes>;
-// A row of the table, values in column-number order.
-Result<Bytes> EncodeRow(const TableDef& table, const std::vector<ColumnValue>& values);
 
 Bytes Int32Bytes(std::int32_t v);
 Bytes Int16Bytes(std::int16_t v);
@@ -124,7 +122,8 @@ Bytes FreePageMap(std::uint32_t pages_in_use);
 
 // Catalog index keys, ascending, under the General (legacy) sort order.
 Bytes Int32Key(std::int32_t v);
-// Nullopt for a character outside the small set the blank's names use.
+// Nullopt for a character outside the small set the blank's names use: ASCII letters, digits
+// and the ideographs of 中奖信息.
 std::optional<Bytes> TextKey(std::u16string_view text);
 // A leaf entry's row pointer: page big-endian, then the row.
 Bytes IndexRowPointer(std::uint32_t page, std::uint8_t row);

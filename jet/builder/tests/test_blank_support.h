@@ -1,14 +1,24 @@
-// Helpers of the blank database tests: little-endian reads of raw pages, and the rows and index
-// entries a page holds, read straight from its bytes.
+// Helpers of the blank database tests: the blank winners database, little-endian reads of raw
+// pages, and the rows and index entries a page holds, read straight from its bytes.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "draw/winners_table.h"
+#include "jet_builder/blank_database.h"
 #include "test_support.h"
 
 namespace jet::testing {
+
+// The blank winners database as the build makes it; empty when it could not be built, which the
+// tests then report.
+inline Bytes BlankWinnersDatabase() {
+  Result<Bytes> built = builder::BuildBlankDatabase(draw::WinnersTable());
+  return built ? std::move(built).value() : Bytes{};
+}
 
 constexpr std::size_t kPage = 4096;
 

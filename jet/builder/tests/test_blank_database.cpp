@@ -17,7 +17,7 @@ namespace {
 class BlankDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    bytes_ = BuildBlankWinnersDatabase();
+    bytes_ = BlankWinnersDatabase();
     path_ = folder_ / "zj.mdb";
     WriteBytes(path_, bytes_);
   }
@@ -31,7 +31,7 @@ TEST_F(BlankDatabase, IsAWholeJet4FileBuiltTheSameEveryTime) {
   EXPECT_EQ(bytes_.size() % kPage, 0u);
   const std::string start(bytes_.begin(), bytes_.begin() + 21);
   EXPECT_EQ(start, std::string("\x00\x01\x00\x00Standard Jet DB\x00\x01", 21));
-  EXPECT_EQ(BuildBlankWinnersDatabase(), bytes_);
+  EXPECT_EQ(BlankWinnersDatabase(), bytes_);
 }
 
 TEST_F(BlankDatabase, MdbtoolsSeeOnlyTheWinnersTableWithItsTextColumnAndNoRows) {

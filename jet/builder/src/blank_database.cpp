@@ -1,14 +1,17 @@
-// The blank winners database, page by page: the four catalog tables the Jet engine puts into
-// every new file, with their rows and index entries, plus the winners table 中奖信息 as the
-// engine would add it, with no rows.
+// A blank database, page by page: the four catalog tables the Jet engine puts into every new
+// file, with their rows and index entries, plus the caller's table as the engine would add it,
+// with no rows.
 //
 // Layout (19 pages):
 //   0 header · 1 global usage map · 2-5 tdefs of MSysObjects, MSysACEs, MSysQueries,
 //   MSysRelationships · 6 usage maps of the catalog · 7-13 catalog index leaves ·
-//   14 MSysObjects rows · 15 MSysACEs rows · 16 tdef of 中奖信息 · 17 its usage maps ·
-//   18 long-value page holding the column properties of 中奖信息.
+//   14 MSysObjects rows · 15 MSysACEs rows · 16 tdef of the table · 17 its usage maps ·
+//   18 long-value page holding the table's column properties.
+#include "jet_builder/blank_database.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,8 @@ enum PageNumber : std::uint32_t {
   kRelationshipsIndexes = 11,  // three leaves: 11, 12, 13
   kObjectsDataPage = 14,
   kAcesDataPage = 15,
-  kWinnersTdef = 16,
-  kWinnersMapsPage = 17,
+  kUserTdef = 16,
+  kUserMapsPage = 17,
   kPropertiesPage = 18,
   kPageCount = 19,
 };
@@ -68,6 +71,9 @@ constexpr std::int32_t kSystemObject = static_cast<std::int32_t>(0x80000000u);
 constexpr std::uint8_t kFixed = 0x13;     // fixed, updatable, catalog column
 constexpr std::uint8_t kVariable = 0x12;  // variable, updatable, catalog column
 constexpr std::uint8_t kSecurityId = 0x32;
+
+// Jet's limit for the name of a table or column.
+constexpr std::size_t kMaxNameCharacters = 64;
 
 // Hands out the rows of the catalog's usage-map page in the order Jet fills it: per table the
 // owned and free-space maps, then the two maps of each long-value column, then one per index.
@@ -171,13 +177,17 @@ TableDef RelationshipsTable() {
                       {u"szReferencedColumn", ColumnType::kText, 510, kVariable}});
 }
 
-// The winners table: one variable Text column of 255 characters with Unicode compression, no
-// index. Required and AllowZeroLength are properties, not tdef fields.
-TableDef WinnersTable() {
+// The caller's table: variable Text columns with Unicode compression, no index. Required and
+// AllowZeroLength are properties, not tdef fields.
+TableDef UserTable(const builder::BlankTable& table) {
   TableDef t;
-  t.columns = {{u"中奖号码", ColumnType::kText, 510, 0x02, kColumnCompressionFlag}};
-  t.owned_map = MakePointer(kWinnersMapsPage, 0);
-  t.free_map = MakePointer(kWinnersMapsPage, 1);
+  for (const builder::BlankTextColumn& column : table.text_columns) {
+    t.columns.push_back({column.name, ColumnType::kText,
+                         static_cast<std::uint16_t>(2 * column.max_characters), 0x02,
+                         kColumnCompressionFlag});
+  }
+  t.owned_map = MakePointer(kUserMapsPage, 0);
+  t.free_map = MakePointer(kUserMapsPage, 1);
   return t;
 }
 
@@ -198,28 +208,66 @@ struct AccessEntry {
   bool inheritable;
 };
 
-// The column properties of 中奖号码: Required off, AllowZeroLength and UnicodeCompression on,
-// as engine (DDL) properties of Boolean type.
-Bytes WinnersColumnProperties() {
+// The properties of each column, one chunk per column: Required off, AllowZeroLength and
+// UnicodeCompression on, as engine (DDL) properties of Boolean type.
+Bytes ColumnProperties(const builder::BlankTable& table) {
   const std::u16string names[] = {u"Required", u"AllowZeroLength", u"UnicodeCompression"};
   const bool values[] = {false, true, true};
-  const std::u16string column = u"中奖号码";
 
   ByteWriter name_list;
   for (const auto& name : names) name_list.Name(name);
-  ByteWriter column_chunk;
-  column_chunk.U32(static_cast<std::uint32_t>(6 + 2 * column.size())).Name(column);
-  for (std::uint16_t i = 0; i < 3; ++i) {
-    column_chunk.U16(9).U8(0x01).U8(static_cast<std::uint8_t>(ColumnType::kBoolean)).U16(i).U16(1);
-    column_chunk.U8(values[i] ? 0x01 : 0x00);
-  }
 
   ByteWriter block;
   block.U8('M').U8('R').U8('2').U8(0);
   block.U32(static_cast<std::uint32_t>(6 + name_list.size())).U16(0x0080).Raw(name_list.bytes());
-  block.U32(static_cast<std::uint32_t>(6 + column_chunk.size())).U16(0x0001);
-  block.Raw(column_chunk.bytes());
+  for (const builder::BlankTextColumn& column : table.text_columns) {
+    ByteWriter column_chunk;
+    column_chunk.U32(static_cast<std::uint32_t>(6 + 2 * column.name.size())).Name(column.name);
+    for (std::uint16_t i = 0; i < 3; ++i) {
+      column_chunk.U16(9).U8(0x01).U8(static_cast<std::uint8_t>(ColumnType::kBoolean)).U16(i);
+      column_chunk.U16(1).U8(values[i] ? 0x01 : 0x00);
+    }
+    block.U32(static_cast<std::uint32_t>(6 + column_chunk.size())).U16(0x0001);
+    block.Raw(column_chunk.bytes());
+  }
   return block.Take();
+}
+
+// Jet compares names without regard to case; the sort key folds only ASCII letters, so this
+// check folds the same.
+std::u16string Folded(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return folded;
+}
+
+Error Unsupported(std::string message) {
+  return Error{std::move(message), ErrorCode::kUnsupported};
+}
+
+// What the layout below cannot take; the rest (a name the sort key lacks, a definition too big
+// for its page) shows while the pages are made.
+Status CheckTable(const builder::BlankTable& table) {
+  auto named = [](std::u16string_view name) {
+    return !name.empty() && name.size() <= kMaxNameCharacters;
+  };
+  if (!named(table.name)) return Unsupported("a table's name has 1 to 64 characters");
+  if (table.text_columns.empty()) return Unsupported("the table has no columns");
+  std::vector<std::u16string> names;
+  for (const builder::BlankTextColumn& column : table.text_columns) {
+    if (!named(column.name)) return Unsupported("a column's name has 1 to 64 characters");
+    if (column.max_characters < 1 || column.max_characters > 255) {
+      return Unsupported("a text column holds 1 to 255 characters");
+    }
+    names.push_back(Folded(column.name));
+  }
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
+    return Unsupported("two columns have the same name");
+  }
+  return Status::Ok();
 }
 
 Result<Bytes> ObjectRow(const TableDefinition& objects, const CatalogObject& o) {
@@ -268,14 +316,17 @@ Bytes Concat(Bytes a, const Bytes& b) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
+namespace builder {
+
+Result<std::vector<std::uint8_t>> BuildBlankDatabase(const BlankTable& table) {
+  if (Status checked = CheckTable(table); !checked) return checked;
   TableDef objects = ObjectsTable();
   TableDef aces = AcesTable();
   TableDef queries = QueriesTable();
   TableDef relationships = RelationshipsTable();
-  const TableDef winners = WinnersTable();
+  const TableDef user_table = UserTable(table);
 
-  const Bytes properties = WinnersColumnProperties();
+  const Bytes properties = ColumnProperties(table);
   const std::vector<CatalogObject> catalog = {
       {kTablesContainer, kRootContainer, u"Tables", 3, kEngineSid, kSystemObject, {}},
       {kDatabasesContainer, kRootContainer, u"Databases", 3, kEngineSid, kSystemObject, {}},
@@ -291,7 +342,7 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
        kEngineSid,
        kSystemObject,
        {}},
-      {kWinnersTdef, kTablesContainer, u"中奖信息", 1, kCreatorSid, 0,
+      {kUserTdef, kTablesContainer, table.name, 1, kCreatorSid, 0,
        blank::LongValueInOneRow(static_cast<std::uint32_t>(properties.size()),
                                 MakePointer(kPropertiesPage, 0))},
   };
@@ -314,7 +365,7 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
       {kTablesContainer, kUserGroupSid, 0x000FFEFF, true},
       {kRelationshipsContainer, kUserGroupSid, 0x000FFFFF, true},
   };
-  for (AccessEntry& e : InheritedEntries(entries, kWinnersTdef)) entries.push_back(std::move(e));
+  for (AccessEntry& e : InheritedEntries(entries, kUserTdef)) entries.push_back(std::move(e));
 
   // Index entries: key, then the row's pointer.
   std::vector<Bytes> name_entries, id_entries, ace_entries;
@@ -322,12 +373,15 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   for (std::size_t slot = 0; slot < catalog.size(); ++slot) {
     const CatalogObject& o = catalog[slot];
     const auto text_key = blank::TextKey(o.name);
-    if (!text_key) return {};  // a name outside the sort table: cannot happen for these names
+    if (!text_key) return Unsupported("the table's name has a character the sort key lacks");
     const Bytes pointer = blank::IndexRowPointer(kObjectsDataPage, static_cast<std::uint8_t>(slot));
     name_keys.push_back(Concat(blank::Int32Key(o.parent_id), *text_key));
     id_keys.push_back(blank::Int32Key(o.id));
     name_entries.push_back(Concat(name_keys.back(), pointer));
     id_entries.push_back(Concat(id_keys.back(), pointer));
+  }
+  if (DistinctCount(name_keys) != name_keys.size()) {
+    return Unsupported("a table of the catalog has the same name");
   }
   for (std::size_t slot = 0; slot < entries.size(); ++slot) {
     ace_keys.push_back(blank::Int32Key(entries[slot].object_id));
@@ -368,39 +422,38 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   relationships.logical_indexes = {
       {u"szRelationship", 0, 0, 0}, {u"szObject", 1, 1, 0}, {u"szReferencedObject", 2, 2, 0}};
 
-  // What follows cannot fail for this fixed content; a failure leaves no file rather than a
-  // broken one.
+  // A failure from here on leaves no file rather than a broken one: the table does not fit the
+  // pages the layout gives it.
   std::vector<Bytes> object_rows, ace_rows;
   const TableDefinition objects_definition = blank::EngineDefinition(objects);
   for (const CatalogObject& o : catalog) {
     auto row = ObjectRow(objects_definition, o);
-    if (!row) return {};
+    if (!row) return Unsupported(row.message());
     object_rows.push_back(std::move(*row));
   }
   const TableDefinition aces_definition = blank::EngineDefinition(aces);
   for (const AccessEntry& e : entries) {
     auto row = AceRow(aces_definition, e);
-    if (!row) return {};
+    if (!row) return Unsupported(row.message());
     ace_rows.push_back(std::move(*row));
   }
 
   std::vector<Page> pages(kPageCount);
-  bool complete = true;
-  auto put = [&](std::uint32_t number, Result<Page> page) {
+  std::optional<Error> failure;
+  auto put = [&](std::uint32_t number, Result<Page> page, const char* what = nullptr) {
     if (page) {
       pages[number] = *page;
-    } else {
-      complete = false;
+    } else if (!failure) {
+      failure = Unsupported(what ? what : page.message());
     }
   };
   pages[0] = blank::HeaderPage(kCreationDate);
   put(kGlobalMapPage,
       blank::DataPage(kGlobalMapPage, {blank::FreePageMap(kPageCount), blank::UsageMap({})}));
-  pages[kObjectsTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(objects));
-  pages[kAcesTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(aces));
-  pages[kQueriesTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(queries));
-  pages[kRelationshipsTdef] =
-      blank::TableDefinitionPage(blank::EncodeTableDefinition(relationships));
+  put(kObjectsTdef, blank::TableDefinitionPage(blank::EncodeTableDefinition(objects)));
+  put(kAcesTdef, blank::TableDefinitionPage(blank::EncodeTableDefinition(aces)));
+  put(kQueriesTdef, blank::TableDefinitionPage(blank::EncodeTableDefinition(queries)));
+  put(kRelationshipsTdef, blank::TableDefinitionPage(blank::EncodeTableDefinition(relationships)));
   put(kCatalogMapsPage, blank::DataPage(0, maps.rows()));
   pages[kObjectsParentIdNameIndex] = blank::IndexLeafPage(kObjectsTdef, name_entries);
   pages[kObjectsIdIndex] = blank::IndexLeafPage(kObjectsTdef, id_entries);
@@ -411,10 +464,11 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   }
   put(kObjectsDataPage, blank::DataPage(kObjectsTdef, object_rows));
   put(kAcesDataPage, blank::DataPage(kAcesTdef, ace_rows));
-  pages[kWinnersTdef] = blank::TableDefinitionPage(blank::EncodeTableDefinition(winners));
-  put(kWinnersMapsPage, blank::DataPage(0, {blank::UsageMap({}), blank::UsageMap({})}));
-  put(kPropertiesPage, blank::LongValuePage({properties}));
-  if (!complete) return {};
+  put(kUserTdef, blank::TableDefinitionPage(blank::EncodeTableDefinition(user_table)));
+  put(kUserMapsPage, blank::DataPage(0, {blank::UsageMap({}), blank::UsageMap({})}));
+  put(kPropertiesPage, blank::LongValuePage({properties}),
+      "the table's column properties do not fit on one page");
+  if (failure) return *failure;
 
   std::vector<std::uint8_t> file;
   file.reserve(pages.size() * kPageSize);
@@ -422,4 +476,5 @@ std::vector<std::uint8_t> BuildBlankWinnersDatabase() {
   return file;
 }
 
+}  // namespace builder
 }  // namespace jet

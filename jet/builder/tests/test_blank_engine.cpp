@@ -19,7 +19,7 @@ class BlankThroughEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = folder_ / "zj.mdb";
-    WriteBytes(path_, BuildBlankWinnersDatabase());
+    WriteBytes(path_, BlankWinnersDatabase());
   }
   TempFolder folder_;
   std::filesystem::path path_;

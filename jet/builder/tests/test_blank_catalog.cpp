@@ -70,7 +70,7 @@ Bytes WithoutLeftovers(Bytes tdef) {
 class BlankCatalog : public ::testing::Test {
  protected:
   BlankCatalog()
-      : ours_(BuildBlankWinnersDatabase()), jet_(ReadBytes(FixturePath("jet4/adox_jet4.mdb"))) {}
+      : ours_(BlankWinnersDatabase()), jet_(ReadBytes(FixturePath("jet4/adox_jet4.mdb"))) {}
   void SetUp() override {
     ASSERT_EQ(jet_.size(), 16 * kPage);
     ASSERT_GE(ours_.size(), 19 * kPage);

@@ -169,9 +169,10 @@ Bytes EncodeTableDefinition(const TableDef& table) {
   return stream;
 }
 
-Page TableDefinitionPage(const Bytes& stream) {
+Result<Page> TableDefinitionPage(const Bytes& stream) {
+  if (stream.size() > kPageSize) return Error{"the table's definition does not fit on one page"};
   Page page{};
-  const std::size_t length = std::min(stream.size(), kPageSize);
+  const std::size_t length = stream.size();
   std::copy_n(stream.begin(), length, page.begin());
   StoreU16(page.data() + 2, static_cast<std::uint16_t>(kPageSize - 8 - length));
   StoreU32(page.data() + 4, 0);
@@ -226,8 +227,8 @@ Bytes Int32Key(std::int32_t v) {
 }
 
 std::optional<Bytes> TextKey(std::u16string_view text) {
-  // General (legacy) sort codes: letters fold case; the ideographs are those of the winners
-  // table's name. Every character here has a "simple" code, so no extra key sections arise.
+  // General (legacy) sort codes: letters fold case; of the ideographs only those of 中奖信息
+  // are here. Every character here has a "simple" code, so no extra key sections arise.
   static constexpr std::uint8_t kLetterCodes[26] = {
       0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59, 0x5B, 0x5C, 0x5E, 0x60,
       0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
