@@ -92,9 +92,10 @@ int ReadBenchmark(int rounds) {
               std::string(11, '-').c_str(), std::string(11, '-').c_str());
   for (const auto& [name, args] : cases) {
     const Figures& f = figures[name];
-    const std::string peak = f.peak.empty() ? "-" : std::to_string(bench::Median(f.peak));
+    char peak[32] = "-";
+    if (!f.peak.empty()) std::snprintf(peak, sizeof peak, "%.1f", bench::Median(f.peak));
     std::printf("| %-30s | %9.1f | %9.1f | %9.9s |\n", name.c_str(), bench::Median(f.wall),
-                bench::Median(f.cpu), peak.c_str());
+                bench::Median(f.cpu), peak);
   }
   const double ours = bench::Median(figures["our engine, row visit"].wall);
   const double export_ms = bench::Median(figures["mdb-export"].wall);
@@ -190,8 +191,7 @@ int AppendBenchmark(int rounds) {
   std::printf("| %-46s | %9.2f |\n", "open, five appends (journal, flushes), close", a);
   std::printf("| %-46s | %9.2f |\n", "open, five page-file commits, close", c);
   std::printf("| %-46s | %9.2f |\n", "five bare page writes with a flush each", w);
-  std::printf("\nfive page-file commits / five bare page writes: %.1fx (expected: about 3x)\n",
-              c / w);
+  std::printf("\nfive page-file commits / five bare page writes: %.1fx\n", c / w);
   std::printf("five appends / five bare page writes: %.1fx\n", a / w);
   return 0;
 }
