@@ -93,6 +93,8 @@ struct Recordset::State {
   std::size_t rowCount = 0;
   std::size_t current = 0;             // the current row, rowCount past the last
   PackedTexts::Position currentStart;  // where its first text starts
+  PackedTexts::Position nextStart;     // where the next row starts, when nextKnown
+  bool nextKnown = false;
   // The field name ReadFieldText looked up last, as given, and its column (npos: no such column).
   std::string lastField;
   std::size_t lastFieldColumn = std::string::npos;
@@ -188,16 +190,30 @@ class DatabaseAccess {
     if (column == std::string::npos) return false;
     PackedTexts::Position at = result->currentStart;
     for (std::size_t i = 0; i < column; ++i) result->texts.Next(at);
-    text.assign(result->texts.Next(at));
+    const std::string_view value = result->texts.Next(at);
+    // Reading the last column found where the next row starts.
+    if (column + 1 == result->columns.size()) {
+      result->nextStart = at;
+      result->nextKnown = true;
+    }
+    // Most values are as long as the one the caller's text held before: no reallocation, and
+    // no call for a copy of a few bytes.
+    if (text.size() != value.size()) text.resize(value.size());
+    std::copy(value.begin(), value.end(), text.begin());
     return true;
   }
 
   static void MoveNext(Recordset& recordset) {
     RecordsetState* state = OpenResult(recordset);
     if (!state || state->current >= state->rowCount) return;
-    for (std::size_t i = 0; i < state->columns.size(); ++i) {
-      state->texts.Next(state->currentStart);
+    if (state->nextKnown) {
+      state->currentStart = state->nextStart;
+    } else {
+      for (std::size_t i = 0; i < state->columns.size(); ++i) {
+        state->texts.Next(state->currentStart);
+      }
     }
+    state->nextKnown = false;
     ++state->current;
   }
 
@@ -215,7 +231,10 @@ class DatabaseAccess {
   // The column of the field, or npos. A reader asks for the same field row after row, so the
   // last answer is kept rather than converting and comparing the name each time.
   static std::size_t ColumnNamed(RecordsetState& state, std::string_view field) {
-    if (field == state.lastField) return state.lastFieldColumn;
+    if (field.size() == state.lastField.size() &&
+        std::equal(field.begin(), field.end(), state.lastField.begin())) {
+      return state.lastFieldColumn;
+    }
     const std::u16string name = GbkToUtf16(field);
     std::size_t column = std::string::npos;
     for (std::size_t i = 0; i < state.columns.size(); ++i) {
@@ -236,6 +255,7 @@ class DatabaseAccess {
     state.rowCount = 0;
     state.current = 0;
     state.currentStart = {};
+    state.nextKnown = false;
     state.lastField.clear();
     state.lastFieldColumn = std::string::npos;
   }
