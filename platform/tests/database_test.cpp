@@ -213,6 +213,16 @@ TEST_F(DatabaseOperations, EveryFieldOfEveryTableReadsAsTheEngineReadsIt) {
         EXPECT_FALSE(ReadFieldText(recordset, Utf16ToGbk(table.columns[0].name), text));
       }
       EXPECT_EQ(text, "untouched");
+      // Again, reading only the first column of every other row: moving on from a row read in
+      // part, or not at all.
+      ASSERT_TRUE(OpenRecordset(recordset, "SELECT * FROM [" + Utf16ToGbk(table.name) + "]", 1));
+      for (std::size_t r = 0; r < table.rows.size() && !table.columns.empty(); ++r) {
+        if (r % 2 == 0) {
+          ASSERT_TRUE(ReadFieldText(recordset, Utf16ToGbk(table.columns[0].name), text));
+          ASSERT_EQ(text, ExpectedText(table.rows[r][0])) << "row " << r;
+        }
+        MoveNextRecord(recordset);
+      }
     }
     CloseRecordset(recordset);
     CloseConnection(connection);
