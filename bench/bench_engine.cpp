@@ -150,8 +150,7 @@ int AppendBenchmark(int rounds) {
     jet::Page page{};
     page[0] = static_cast<std::uint8_t>(ticket);
     for (int commit = 0; commit < 5; ++commit) {
-      if (!file->Begin() || !file->WritePage(1, page) || !file->WritePage(2, page) ||
-          !file->WritePage(10, page) || !file->AppendPage(page) || !file->Commit()) {
+      if (!file->Commit({{1, page}, {2, page}, {10, page}, {file->PageCount(), page}})) {
         return false;
       }
     }

@@ -30,8 +30,7 @@ std::filesystem::path MakeDatabase() {
 void Commit(jet::PageFile& file, benchmark::State& state) {
   jet::Page page{};
   page[0] = static_cast<std::uint8_t>(state.iterations());
-  if (!file.Begin() || !file.WritePage(1, page) || !file.WritePage(2, page) ||
-      !file.WritePage(10, page) || !file.AppendPage(page) || !file.Commit()) {
+  if (!file.Commit({{1, page}, {2, page}, {10, page}, {file.PageCount(), page}})) {
     state.SkipWithError("commit failed");
   }
 }

@@ -9,19 +9,19 @@
 #include "byte_order.h"
 #include "catalog.h"
 #include "data_page.h"
-#include "draw/winners_table.h"
 #include "jet/database.h"
 #include "jet_builder/blank_database.h"
 #include "page_changes.h"
 #include "page_store.h"
 #include "row_codec.h"
+#include "shared/winners_table.h"
 #include "table_definition.h"
 #include "usage_map.h"
 
 namespace bench {
 
 std::vector<std::uint8_t> BlankWinnersDatabase() {
-  auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  auto built = jet::builder::BuildBlankDatabase(shared::WinnersTable());
   return built ? std::move(built).value() : std::vector<std::uint8_t>{};
 }
 

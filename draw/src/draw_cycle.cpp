@@ -9,9 +9,18 @@
 #include "platform/settings.h"
 #include "platform/text_number.h"
 #include "platform/wait.h"
-#include "program_files.h"
+#include "shared/program_files.h"
+#include "shared/system_items.h"
 
 namespace draw {
+
+// From the module that both programs share.
+using shared::DatabasePath;
+using shared::kInsertWinnerPrefix;
+using shared::kInsertWinnerSuffix;
+using shared::kWinnersLogItem;
+using shared::SettingsPath;
+
 namespace {
 
 // True while a stop commits its winners. Its waits keep the window painting, and an input event

@@ -6,14 +6,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QThread>
 #include <QWindow>
 
 #include "draw_cycle.h"
-#include "platform/font.h"
+#include "platform/form_description.h"
 #include "platform/gbk.h"
 #include "platform/hot_key.h"
 #include "platform/program_icon.h"
@@ -25,28 +23,10 @@
 static void InitBackgroundPicture() { Q_INIT_RESOURCE(background); }
 
 namespace draw {
-namespace {
-
-QColor ToColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
-
-QString CssColor(const Rgb& rgb) {
-  return QStringLiteral("rgb(%1, %2, %3)").arg(rgb.red).arg(rgb.green).arg(rgb.blue);
-}
-
-void Place(QWidget& widget, const ControlDescription& control) {
-  widget.setObjectName(QString::fromStdString(control.name));
-  widget.setGeometry(control.left, control.top, control.width, control.height);
-  if (control.fontHeight > 0) widget.setFont(platform::ChineseFont(control.fontHeight));
-  // No control is a tab stop; the combo box and the log box still take the focus on a click.
-  widget.setFocusPolicy(widget.focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
-  widget.setVisible(control.visible);
-}
-
-}  // namespace
 
 void BuildControls(DrawWindow& window) {
   InitBackgroundPicture();
-  const WindowDescription& description = DrawWindowDescription();
+  const platform::FormDescription& description = DrawWindowDescription();
   window.setWindowFlag(Qt::FramelessWindowHint, description.frameless);
   window.setWindowTitle(platform::GbkToQString(description.title));
   window.setGeometry(description.left, description.top, description.width, description.height);
@@ -56,85 +36,51 @@ void BuildControls(DrawWindow& window) {
 
   int numberLabel = 0;
   int timer = 0;
-  for (const ControlDescription& control : description.controls) {
+  for (const platform::ControlDescription& control : description.controls) {
+    QObject* made = platform::MakeControl(control, &window);
+    if (auto* widget = qobject_cast<QWidget*>(made)) {
+      // No control is a tab stop; the combo box and the log box still take the focus on a click.
+      widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+    }
     switch (control.kind) {
-      case ControlKind::kTransparentLabel: {
-        auto* label = new platform::TransparentLabel(&window);
-        label->SetTextColor(ToColor(control.textColor.value_or(Rgb{0, 0, 0})));
-        label->SetCaption(control.caption);
-        Place(*label, control);
+      case platform::ControlKind::kTransparentLabel: {
+        auto* label = static_cast<platform::TransparentLabel*>(made);
         if (control.name == kCompanyLabel) window.companyLabel_ = label;
         if (numberLabel < kMaxCount && control.name == kNumberLabels[numberLabel]) {
           window.numberLabels_[numberLabel++] = label;
         }
         break;
       }
-      case ControlKind::kDrawingBoard: {
-        auto* board = new QWidget(&window);
-        board->setAutoFillBackground(true);
-        QPalette palette = board->palette();
-        palette.setColor(QPalette::Window, ToColor(*control.background));
-        board->setPalette(palette);
-        Place(*board, control);
+      case platform::ControlKind::kComboBox:
+        window.countBox_ = static_cast<QComboBox*>(made);
         break;
-      }
-      case ControlKind::kComboBox: {
-        auto* combo = new QComboBox(&window);
-        for (const std::string& item : control.items) combo->addItem(platform::GbkToQString(item));
-        // A border in the style sheet makes the background solid rather than a gradient. The
-        // opened list wears the box's colours too, so that it reads from afar, and its current
-        // item shows them swapped. The list's items take their colours from the style sheet only
-        // when drawn as items of a view; the menu-like drawing the style picks for a combo box
-        // would keep the system's grey and add a check mark.
-        combo->setStyleSheet(
-            QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid "
-                           "rgb(128, 0, 0); padding-left: 3px; }"
-                           "QComboBox QAbstractItemView { color: %1; background: %2; outline: 0; }"
-                           "QComboBox QAbstractItemView::item:selected { color: %2; background: "
-                           "%1; }")
-                .arg(CssColor(*control.textColor), CssColor(*control.background)));
-        combo->setItemDelegate(new QStyledItemDelegate(combo));
-        Place(*combo, control);
-        window.countBox_ = combo;
+      case platform::ControlKind::kEditBox:
+        window.logBox_ = static_cast<QPlainTextEdit*>(made);
         break;
-      }
-      case ControlKind::kEditBox: {
-        auto* edit = new QPlainTextEdit(&window);
-        edit->setFrameShape(QFrame::NoFrame);
-        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, ToColor(*control.background));
-        palette.setColor(QPalette::Text, ToColor(*control.textColor));
-        edit->setPalette(palette);
-        Place(*edit, control);
-        window.logBox_ = edit;
-        break;
-      }
-      case ControlKind::kHotKeyLabel: {
-        auto* label = new platform::HotKeyReceiverLabel(&window);
-        Place(*label, control);
+      case platform::ControlKind::kHotKeyLabel: {
+        auto* label = static_cast<platform::HotKeyReceiverLabel*>(made);
         QObject::connect(label, &platform::HotKeyReceiverLabel::HotKeyPressed, &window,
                          [&window](int id, int detail) { OnHotKey(window, id, detail); });
         window.hotKeyLabel_ = label;
         break;
       }
-      case ControlKind::kTimer: {
-        auto* clock = new platform::IntervalTimer(&window);
-        clock->setObjectName(QString::fromStdString(control.name));
+      case platform::ControlKind::kTimer: {
+        auto* clock = static_cast<platform::IntervalTimer*>(made);
         const int k = ++timer;
         QObject::connect(clock, &platform::IntervalTimer::Tick, &window,
                          [&window, k] { OnRollTimerTick(window, k); });
         window.timers_[k - 1] = clock;
         break;
       }
-      case ControlKind::kDatabaseConnection:
+      case platform::ControlKind::kDatabaseConnection:
         window.connection_ = std::make_unique<platform::DatabaseConnection>();
         break;
-      case ControlKind::kRecordset:
+      case platform::ControlKind::kRecordset:
         window.recordset_ = std::make_unique<platform::Recordset>();
+        break;
+      case platform::ControlKind::kLabel:
+      case platform::ControlKind::kButton:
+      case platform::ControlKind::kDrawingBoard:
         break;
     }
   }

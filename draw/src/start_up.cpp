@@ -7,16 +7,27 @@
 
 #include "draw_texts.h"
 #include "globals.h"
+#include "os/memory.h"
 #include "platform/database.h"
 #include "platform/hot_key.h"
 #include "platform/message_box.h"
-#include "platform/os.h"
 #include "platform/settings.h"
 #include "platform/text_number.h"
-#include "program_files.h"
+#include "shared/program_files.h"
+#include "shared/system_items.h"
 #include "start_sequence.h"
 
 namespace draw {
+
+// From the module that both programs share.
+using shared::DatabasePath;
+using shared::kCompanyNameItem;
+using shared::kSelectStoredWinners;
+using shared::kTicketCountItem;
+using shared::kWinnersColumn;
+using shared::kWinnersLogItem;
+using shared::SettingsPath;
+
 namespace {
 
 // Appends the winners stored in the winners table to `storedWinners`, in the order the records
@@ -84,7 +95,7 @@ void OnMainWindowCreated(DrawControls& window) {
   platform::CloseConnection(connection);
   // The program runs on with the pool's removed numbers and the log: the memory the read took
   // goes back to the system.
-  platform::os::ReturnFreeMemory();
+  os::ReturnFreeMemory();
 }
 
 }  // namespace draw

@@ -5,6 +5,11 @@
 namespace draw {
 namespace {
 
+using platform::ControlDescription;
+using platform::ControlKind;
+using platform::FormDescription;
+using platform::Rgb;
+
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kPanelRed{254, 0, 0};
@@ -40,8 +45,15 @@ ControlDescription Hidden(const char* name, ControlKind kind) {
   return control;
 }
 
-WindowDescription Describe() {
-  WindowDescription window{50, 50, 1366, 768, true, "", ":/draw/background.jpg", {}};
+FormDescription Describe() {
+  FormDescription window;
+  window.left = 50;
+  window.top = 50;
+  window.width = 1366;
+  window.height = 768;
+  window.frameless = true;
+  window.title = "";
+  window.backgroundPicture = ":/draw/background.jpg";
   auto& c = window.controls;
   c.push_back(Label(kCompanyLabel, 0, 7, 488, 80, "", kYellow, 48));
   c.push_back(Label("透明标签3", 625, 72, 120, 56, kRollingAreaHeading, kYellow, 24));
@@ -69,6 +81,8 @@ WindowDescription Describe() {
   ControlDescription log = Shown(kLogBox, ControlKind::kEditBox, 1024, 200, 296, 424);
   log.textColor = kYellow;
   log.background = kPanelRed;
+  log.verticalScrollBar = true;
+  log.border = false;
   c.push_back(log);
   // Nothing writes this one: it stays empty.
   c.push_back(Label("透明标签_中奖总数", 1016, 624, 304, 40, "", kYellow, 19));
@@ -87,8 +101,8 @@ WindowDescription Describe() {
 
 }  // namespace
 
-const WindowDescription& DrawWindowDescription() {
-  static const WindowDescription description = Describe();
+const FormDescription& DrawWindowDescription() {
+  static const FormDescription description = Describe();
   return description;
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "draw_window.h"
 #include "globals.h"
 #include "platform/database.h"
@@ -20,6 +19,7 @@
 #include "platform/timer.h"
 #include "platform/transparent_label.h"
 #include "platform/wait.h"
+#include "shared/system_items.h"
 #include "start_sequence.h"
 #include "test_support/files.h"
 #include "test_support/program_folder.h"
@@ -63,9 +63,9 @@ class DrawProgramTest : public test_support::ProgramFolderTest {
   void MakeProgramFolder(const std::string& ticketCount,
                          const std::vector<std::string>& storedWinners = {},
                          const std::string& log = "", const std::string& company = "ACME") {
-    WriteItem(kCompanyNameItem, company);
-    WriteItem(kTicketCountItem, ticketCount);
-    WriteItem(kWinnersLogItem, log);
+    WriteItem(shared::kCompanyNameItem, company);
+    WriteItem(shared::kTicketCountItem, ticketCount);
+    WriteItem(shared::kWinnersLogItem, log);
     test_support::MakeWinnersDatabase(DatabasePath(), storedWinners);
   }
 

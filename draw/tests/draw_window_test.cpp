@@ -8,8 +8,9 @@
 
 #include "draw_test_support.h"
 #include "draw_texts.h"
+#include "os/lock.h"
+#include "os/paths.h"
 #include "platform/gbk.h"
-#include "platform/os.h"
 #include "platform/program_instance.h"
 #include "test_support/key_press_counter.h"
 
@@ -56,12 +57,12 @@ TEST_F(StartUp, TheWindowIsBuiltAsDescribed) {
   Open();
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->geometry(), QRect(50, 50, 1366, 768));
-  const WindowDescription& description = DrawWindowDescription();
+  const platform::FormDescription& description = DrawWindowDescription();
   ASSERT_EQ(description.controls.size(), 21u);
   int shown = 0;
-  for (const ControlDescription& control : description.controls) {
-    if (control.kind == ControlKind::kDatabaseConnection ||
-        control.kind == ControlKind::kRecordset) {
+  for (const platform::ControlDescription& control : description.controls) {
+    if (control.kind == platform::ControlKind::kDatabaseConnection ||
+        control.kind == platform::ControlKind::kRecordset) {
       continue;
     }
     QObject* object = window->findChild<QObject*>(QString::fromStdString(control.name));
@@ -164,7 +165,7 @@ void MakeDatabaseWithADamagedDataPage(const std::string& path, const std::string
 }
 
 TEST_F(StartUp, ADatabaseThatCannotBeOpenedOrReadEndsTheProgramWithExitCodeZero) {
-  std::optional<platform::os::ExclusiveLock> holder;  // another user of the file
+  std::optional<os::ExclusiveLock> holder;  // another user of the file
   const std::vector<std::pair<const char*, std::function<void()>>> databases = {
       {"missing", [this] { std::filesystem::remove(DatabasePath()); }},
       {"damaged", [this] { WriteFileBytes(DatabasePath(), std::string(8192, '\x5a')); }},
@@ -176,7 +177,7 @@ TEST_F(StartUp, ADatabaseThatCannotBeOpenedOrReadEndsTheProgramWithExitCodeZero)
       {"held by another for the whole wait",
        [&holder, this] {
          holder.emplace(std::filesystem::path(DatabasePath()));
-         ASSERT_TRUE(holder->Held());
+         ASSERT_TRUE(holder->held());
        }},
       // Files that open, but whose stored winners cannot be read: they would win again.
       {"without the winners table",
@@ -195,8 +196,7 @@ TEST_F(StartUp, ADatabaseThatCannotBeOpenedOrReadEndsTheProgramWithExitCodeZero)
     platform::SetMessageBoxForTesting([&](const std::string& text, int) {
       messages.push_back(text);
       // The box may stay open for long: the file must not be held meanwhile.
-      heldAtTheMessage = !holder && platform::os::ExclusiveLock(DatabasePath()).State() ==
-                                        platform::os::LockState::kBusy;
+      heldAtTheMessage = !holder && os::ExclusiveLock(DatabasePath()).busy();
     });
     EXPECT_EQ(RunDrawProgram(), 0) << what;
     EXPECT_EQ(messages, std::vector<std::string>{kDatabaseError}) << what;
@@ -231,7 +231,7 @@ TEST_F(StartUp, ASecondDrawProgramOnTheFolderSaysSoAndEndsWithExitCodeZero) {
   std::filesystem::remove(DatabasePath());
   const std::string settings = ReadFileBytes(SettingsPath());
   // The program's own file in the folder, which a running draw program holds.
-  WriteFileBytes(PathOf(platform::os::ExecutableFile().filename().string()), "draw");
+  WriteFileBytes(PathOf(os::ExecutableFile().filename().string()), "draw");
   {
     const platform::ProgramInstanceLock running;
     ASSERT_FALSE(running.HeldElsewhere());
@@ -239,7 +239,7 @@ TEST_F(StartUp, ASecondDrawProgramOnTheFolderSaysSoAndEndsWithExitCodeZero) {
     EXPECT_EQ(messages, std::vector<std::string>{kAlreadyRunning});
     EXPECT_EQ(hotKeyStartId, 0) << "no start-up ran";
     EXPECT_EQ(ReadFileBytes(SettingsPath()), settings);
-    EXPECT_EQ(folder_.Listing(), platform::os::ExecutableFile().filename().string() + ";ini.ini;");
+    EXPECT_EQ(folder_.Listing(), os::ExecutableFile().filename().string() + ";ini.ini;");
   }
   messages.clear();
   bool heldWhileRunning = false;
@@ -322,7 +322,7 @@ TEST_P(EachCount, RollsThenFixesThatManyWinnersInOrder) {
   }
   EXPECT_EQ(ticketPool.Size(), 20 - 1 - k);
   EXPECT_EQ(window->LogContent(), "[20]" + LogOf(winners));
-  EXPECT_EQ(ReadItem(kWinnersLogItem), "[20]" + LogOf(winners));
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[20]" + LogOf(winners));
   EXPECT_TRUE(messages.empty());
   std::vector<std::string> rows = {"20"};
   rows.insert(rows.end(), winners.begin(), winners.end());
@@ -481,7 +481,7 @@ TEST_F(DrawCycle, TwoDrawsInARowKeepTheWholeLogAndNeverRepeatAWinner) {
     }
     log += LogOf(winners);
     EXPECT_EQ(window->LogContent(), log);
-    EXPECT_EQ(ReadItem(kWinnersLogItem), log);
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem), log);
   }
   EXPECT_EQ(ticketPool.Size(), 5);
   EXPECT_EQ(RowsByMdbExport(DatabasePath()), all);
@@ -499,14 +499,14 @@ TEST_F(DrawCycle, WhatTheOperatorTypedIntoTheLogIsSavedWithTheNextStop) {
   WaitForTicks(1);
   PressKey(Qt::Key_F2, log);
   const std::string winner = NumberLabel(1)->Caption();
-  EXPECT_EQ(ReadItem(kWinnersLogItem), "[1]x[" + winner + "]");
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[1]x[" + winner + "]");
 }
 
 // A stop whose winners log cannot be written to the settings file completes in full and then
 // says so once, after the rows' own message when those failed too. The log box keeps the whole
 // log, and the next stop that can write it saves it all.
 TEST_F(DrawCycle, AStopWhoseLogCannotBeSavedSaysSoAndTheNextStopSavesItAll) {
-  std::optional<platform::os::ExclusiveLock> writer;  // another writer of the settings file
+  std::optional<os::ExclusiveLock> writer;  // another writer of the settings file
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -526,7 +526,7 @@ TEST_F(DrawCycle, AStopWhoseLogCannotBeSavedSaysSoAndTheNextStopSavesItAll) {
       {"the folder held by another writer for the whole wait",
        [&writer, this] {
          writer.emplace(folder_.path());
-         ASSERT_TRUE(writer->Held());
+         ASSERT_TRUE(writer->held());
        },
        [&writer] { writer.reset(); },
        {kLogNotSaved}},
@@ -585,7 +585,7 @@ TEST_F(DrawCycle, AStopWhoseLogCannotBeSavedSaysSoAndTheNextStopSavesItAll) {
     WaitForTicks(1);
     PressKey(Qt::Key_F2);
     EXPECT_TRUE(messages.empty()) << c.what;
-    EXPECT_EQ(ReadItem(kWinnersLogItem),
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem),
               "[9]" + LogOf(winnersInOrder) + LogOf({NumberCaptions()[0]}))
         << c.what;
     window.reset();
@@ -624,7 +624,7 @@ TEST_F(DrawCycle, AStopWhoseRowsCannotBeStoredCompletesThenReportsTheDatabase) {
     QTimer::singleShot(0, window.get(), [&timerFired] { timerFired = true; });
     platform::SetMessageBoxForTesting([&](const std::string& text, int) {
       messages.push_back(text);
-      logWhenReported = ReadItem(kWinnersLogItem);
+      logWhenReported = ReadItem(shared::kWinnersLogItem);
       firedAtReport = timerFired;
     });
     PressKey(Qt::Key_F2);

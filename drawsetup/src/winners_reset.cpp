@@ -2,14 +2,14 @@
 #include <optional>
 #include <string>
 
-#include "draw/system_items.h"
 #include "drawsetup/blank_winners_database.h"
-#include "drawsetup/program_files.h"
 #include "drawsetup/setup_handlers.h"
 #include "drawsetup/setup_texts.h"
 #include "jet/database.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "shared/program_files.h"
+#include "shared/system_items.h"
 
 namespace drawsetup {
 namespace {
@@ -37,14 +37,14 @@ std::string_view ResetWinners() {
   // Removing the old file and writing the blank one are a single atomic replacement, so that no
   // outcome leaves zj.mdb missing or half written: it counts as both file steps at once. It fails,
   // leaving the old file as it was, while a connection (the draw program's) holds the file open.
-  const jet::Status replaced =
-      jet::ReplaceDatabaseFile(std::filesystem::path(DatabasePath()), BlankWinnersDatabase());
+  const jet::Status replaced = jet::ReplaceDatabaseFile(
+      std::filesystem::path(shared::DatabasePath()), BlankWinnersDatabase());
   if (!replaced.ok()) return ReplaceFailedMessage(replaced.code());
 
   // With the log left in place the draw program's next start would show it over a full pool, so
   // the operator must hear of it.
-  const bool logCleared = platform::WriteSettingsItem(SettingsPath(), draw::kWinnersLogItem,
-                                                      draw::kWinnersLogItem, std::nullopt);
+  const bool logCleared = platform::WriteSettingsItem(
+      shared::SettingsPath(), shared::kWinnersLogItem, shared::kWinnersLogItem, std::nullopt);
   return logCleared ? kClearedMessage : kLogNotClearedMessage;
 }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "drawsetup/setup_window.h"
 #include "message_box_watcher.h"
 #include "platform/settings.h"
 #include "read_only_folder.h"
+#include "shared/system_items.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -75,8 +75,8 @@ TEST_F(SettingsSaveTest, WritesBothBoxesAsTheyHoldThem) {
     MessageBoxWatcher messages;
     Click(window);
     EXPECT_EQ(messages.Texts(), c.messages);
-    EXPECT_EQ(ReadItem(draw::kCompanyNameItem), c.companyName);
-    EXPECT_EQ(ReadItem(draw::kTicketCountItem), c.ticketCount);
+    EXPECT_EQ(ReadItem(shared::kCompanyNameItem), c.companyName);
+    EXPECT_EQ(ReadItem(shared::kTicketCountItem), c.ticketCount);
     EXPECT_EQ(BoxText(window.CompanyNameBox()), c.companyName) << "the boxes keep their text";
     EXPECT_EQ(BoxText(window.TicketCountBox()), c.ticketCount);
     EXPECT_TRUE(window.isVisible());
@@ -84,14 +84,14 @@ TEST_F(SettingsSaveTest, WritesBothBoxesAsTheyHoldThem) {
     // In the new file the name's section comes first: it was written first. Both keys are
     // there, even with an empty value.
     const std::string file = ReadFileBytes(SettingsPath());
-    const std::size_t nameSection = file.find("[" + std::string(draw::kCompanyNameItem) + "]");
-    const std::size_t countSection = file.find("[" + std::string(draw::kTicketCountItem) + "]");
+    const std::size_t nameSection = file.find("[" + std::string(shared::kCompanyNameItem) + "]");
+    const std::size_t countSection = file.find("[" + std::string(shared::kTicketCountItem) + "]");
     ASSERT_NE(nameSection, std::string::npos);
     ASSERT_NE(countSection, std::string::npos);
     EXPECT_LT(nameSection, countSection);
     if (c.companyName.empty()) {
       const std::vector<std::string> lines = LinesOf(file);
-      EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(draw::kCompanyNameItem) + "="),
+      EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(shared::kCompanyNameItem) + "="),
                 lines.end())
           << "the empty name is stored as a value, not left out";
     }
@@ -114,29 +114,29 @@ TEST_F(SettingsSaveTest, TwoClicksInARowSaveTwice) {
   SetBoxText(window.TicketCountBox(), "200");
   Click(window);
   EXPECT_EQ(messages.Texts().size(), 3);
-  EXPECT_EQ(ReadItem(draw::kCompanyNameItem), Gbk("第一"));
-  EXPECT_EQ(ReadItem(draw::kTicketCountItem), "200");
+  EXPECT_EQ(ReadItem(shared::kCompanyNameItem), Gbk("第一"));
+  EXPECT_EQ(ReadItem(shared::kTicketCountItem), "200");
 }
 
 TEST_F(SettingsSaveTest, OtherItemsStayAsTheyWere) {
   const std::string path = SettingsPath();
-  ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kWinnersLogItem, draw::kWinnersLogItem,
+  ASSERT_TRUE(platform::WriteSettingsItem(path, shared::kWinnersLogItem, shared::kWinnersLogItem,
                                           "[12][7][30]"));
   SetupWindow window;
   SetBoxText(window.CompanyNameBox(), Gbk("ACME"));
   SetBoxText(window.TicketCountBox(), "30");
   MessageBoxWatcher messages;
   Click(window);
-  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "[12][7][30]");
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[12][7][30]");
 }
 
 // A save that could not write must not pass for one, although the file still holds a name.
 TEST_F(SettingsSaveTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
   const std::string path = SettingsPath();
-  ASSERT_TRUE(platform::WriteSettingsItem(path, draw::kCompanyNameItem, draw::kCompanyNameItem,
+  ASSERT_TRUE(platform::WriteSettingsItem(path, shared::kCompanyNameItem, shared::kCompanyNameItem,
                                           Gbk("旧公司")));
   ASSERT_TRUE(
-      platform::WriteSettingsItem(path, draw::kTicketCountItem, draw::kTicketCountItem, "50"));
+      platform::WriteSettingsItem(path, shared::kTicketCountItem, shared::kTicketCountItem, "50"));
   const std::string before = ReadFileBytes(path);
   SetupWindow window;
   window.show();
@@ -198,8 +198,8 @@ TEST_F(SettingsSaveTest, AnUneditedBoxWritesBackTheBytesItWasLoadedFrom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(SettingsPath().c_str());
-    WriteItem(draw::kCompanyNameItem, loadedName);
-    WriteItem(draw::kTicketCountItem, loadedCount);
+    WriteItem(shared::kCompanyNameItem, loadedName);
+    WriteItem(shared::kTicketCountItem, loadedCount);
     const std::string before = ReadFileBytes(SettingsPath());
     SetupWindow window;
     window.show();
@@ -210,8 +210,8 @@ TEST_F(SettingsSaveTest, AnUneditedBoxWritesBackTheBytesItWasLoadedFrom) {
     MessageBoxWatcher messages;
     Click(window);
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8("保存成功！")});
-    EXPECT_EQ(ReadItem(draw::kCompanyNameItem), c.name);
-    EXPECT_EQ(ReadItem(draw::kTicketCountItem), loadedCount) << "the count box was left alone";
+    EXPECT_EQ(ReadItem(shared::kCompanyNameItem), c.name);
+    EXPECT_EQ(ReadItem(shared::kTicketCountItem), loadedCount) << "the count box was left alone";
     if (c.name == loadedName) {
       EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
     }

@@ -15,13 +15,13 @@
 #include <optional>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "drawsetup/setup_window.h"
 #include "message_box_watcher.h"
 #include "platform/font.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
 #include "platform/web_address.h"
+#include "shared/system_items.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -150,12 +150,12 @@ TEST_F(SetupWindowTest, LoadFillsBothBoxesFromTheSettingsFile) {
     SCOPED_TRACE(c.what);
     std::remove(SettingsPath().c_str());
     if (c.companyName) {
-      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), draw::kCompanyNameItem,
-                                              draw::kCompanyNameItem, *c.companyName));
+      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), shared::kCompanyNameItem,
+                                              shared::kCompanyNameItem, *c.companyName));
     }
     if (c.ticketCount) {
-      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), draw::kTicketCountItem,
-                                              draw::kTicketCountItem, *c.ticketCount));
+      ASSERT_TRUE(platform::WriteSettingsItem(SettingsPath(), shared::kTicketCountItem,
+                                              shared::kTicketCountItem, *c.ticketCount));
     }
     const std::string fileBefore = test_support::ReadFileBytes(SettingsPath());
     testing_support::MessageBoxWatcher messages;

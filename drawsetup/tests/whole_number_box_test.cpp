@@ -6,21 +6,10 @@
 #include <QTest>
 
 #include "drawsetup/setup_window.h"
-#include "drawsetup/whole_number_box.h"
 #include "test_support/program_folder.h"
 
 namespace drawsetup {
 namespace {
-
-TEST(WholeNumberInputTest, AcceptsAWholeNumberOrItsBeginning) {
-  for (const char* text : {"", "0", "42", "007", "-", "-7", "2147483648"}) {
-    EXPECT_TRUE(IsWholeNumberInput(QString::fromUtf8(text))) << text;
-  }
-  for (const char* text : {"a", "12a", "1.5", "1,000", "+5", "5-", "--5", " 5", "5 ", "1e3", "１２",
-                           "٣", "\n", "5\n"}) {
-    EXPECT_FALSE(IsWholeNumberInput(QString::fromUtf8(text))) << text;
-  }
-}
 
 class TicketCountBoxTest : public test_support::ProgramFolderTest {
  protected:

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "drawsetup/blank_winners_database.h"
 #include "drawsetup/setup_handlers.h"
 #include "drawsetup/setup_texts.h"
@@ -29,6 +28,7 @@
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "read_only_folder.h"
+#include "shared/system_items.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -64,9 +64,9 @@ class WinnersResetTest : public test_support::ProgramFolderTest {
   CaseFolder Folder() const { return {FolderPath(), DatabasePath(), SettingsPath()}; }
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    WriteItem(draw::kCompanyNameItem, Gbk("某某公司"));
-    WriteItem(draw::kTicketCountItem, "30");
-    WriteItem(draw::kWinnersLogItem, "[12][7][30]");
+    WriteItem(shared::kCompanyNameItem, Gbk("某某公司"));
+    WriteItem(shared::kTicketCountItem, "30");
+    WriteItem(shared::kWinnersLogItem, "[12][7][30]");
   }
   void PutOldDatabase() {
     test_support::CopyWritable(test_support::FixturePath("jet4/winners-4rows-by-jackcess.mdb"),
@@ -118,9 +118,9 @@ TEST_F(WinnersResetTest, ReplacesTheDatabaseWithTheBlankOneAndClearsTheLog) {
     SCOPED_TRACE(click);
     EXPECT_EQ(ClickReset(), kCleared);
     EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
-    EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "");
-    EXPECT_EQ(ReadItem(draw::kCompanyNameItem), Gbk("某某公司"));
-    EXPECT_EQ(ReadItem(draw::kTicketCountItem), "30");
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "");
+    EXPECT_EQ(ReadItem(shared::kCompanyNameItem), Gbk("某某公司"));
+    EXPECT_EQ(ReadItem(shared::kTicketCountItem), "30");
     EXPECT_EQ(folder_.Listing(), "ini.ini;zj.mdb;") << "no temporary file left";
   }
 
@@ -143,7 +143,7 @@ TEST_F(WinnersResetTest, ReplacesTheDatabaseWithTheBlankOneAndClearsTheLog) {
 TEST_F(WinnersResetTest, AMissingDatabaseIsWrittenAfresh) {
   EXPECT_EQ(ClickReset(), kCleared);
   EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
-  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "");
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "");
 }
 
 TEST_F(WinnersResetTest, FailsAndChangesNothingWhileAConnectionHoldsTheDatabase) {
@@ -156,7 +156,7 @@ TEST_F(WinnersResetTest, FailsAndChangesNothingWhileAConnectionHoldsTheDatabase)
     EXPECT_EQ(ClickReset(), kClearFailed);
     EXPECT_EQ(ReadFileBytes(DatabasePath()), before);
     EXPECT_EQ(ReadFileBytes(SettingsPath()), settingsBefore);
-    EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "[12][7][30]");
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[12][7][30]");
     jet::Result<jet::Table> winners = connection->ReadTable(u"中奖信息");
     ASSERT_TRUE(winners.ok()) << winners.message();
     EXPECT_EQ(winners->rows.size(), 4u) << "the connection still reads the old file";
@@ -305,7 +305,7 @@ TEST_P(ResetFails, TellsItsCauseAndChangesNothing) {
   const FolderState before = state();
   EXPECT_EQ(Reset(c.asNobody), Text(c.message));
   EXPECT_TRUE(state() == before) << "the failed reset changed the folder: " << folder_.Listing();
-  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "[12][7][30]");
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[12][7][30]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,7 +354,7 @@ TEST_P(LogStays, TellsThatTheWinnersWentButTheLogStayed) {
   EXPECT_EQ(std::filesystem::symlink_status(SettingsPath(), ignored).type(), settingsKind);
   if (regular) {
     EXPECT_EQ(ReadFileBytes(SettingsPath()), settingsBefore);
-    EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "[12][7][30]");
+    EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "[12][7][30]");
   }
   EXPECT_EQ(folder_.Listing(), "ini.ini;zj.mdb;");
 }
@@ -385,8 +385,8 @@ TEST_F(WinnersResetTest, WritesTheFilesThatLinksNameAndKeepsTheLinks) {
 
   EXPECT_EQ(ClickReset(), kCleared);
   EXPECT_EQ(ReadFileBytes(database), BlankBytes());
-  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "");
-  EXPECT_EQ(ReadItem(draw::kCompanyNameItem), Gbk("某某公司"));
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "");
+  EXPECT_EQ(ReadItem(shared::kCompanyNameItem), Gbk("某某公司"));
   EXPECT_EQ(std::filesystem::read_symlink(DatabasePath()).string(), database);
   EXPECT_EQ(std::filesystem::read_symlink(SettingsPath()).string(), relative);
   struct stat info {};
@@ -402,10 +402,10 @@ TEST_F(WinnersResetTest, WritesTheFilesThatLinksNameAndKeepsTheLinks) {
 // removes it with the folder's lock held.
 TEST_F(WinnersResetTest, RemovesTheNewFilesThatKilledResetsLeft) {
   PutOldDatabase();
-  WriteFileBytes(PathOf("zj.mdb.new-4242-0-123456"), std::string(4096, 'x'));
-  WriteFileBytes(PathOf("zj.mdb.new-4242-0"), "not of that form");
+  WriteFileBytes(PathOf(".zj.mdb.0123456789ab.tmp"), std::string(4096, 'x'));
+  WriteFileBytes(PathOf(".zj.mdb.0123456789a.tmp"), "not of that form");
   EXPECT_EQ(ClickReset(), kCleared);
-  EXPECT_EQ(folder_.Listing(), "ini.ini;zj.mdb;zj.mdb.new-4242-0;");
+  EXPECT_EQ(folder_.Listing(), ".zj.mdb.0123456789a.tmp;ini.ini;zj.mdb;");
   EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
 }
 

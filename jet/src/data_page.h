@@ -5,7 +5,7 @@
 #include <span>
 
 #include "jet/result.h"
-#include "page_file.h"
+#include "page.h"
 
 namespace jet {
 

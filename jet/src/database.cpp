@@ -3,7 +3,7 @@
 
 #include "engine.h"
 #include "page_file.h"
-#include "page_store.h"
+#include "page_file_store.h"
 
 namespace jet {
 
@@ -17,8 +17,9 @@ Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
 Result<Database> Database::Open(const std::filesystem::path& path, std::u16string_view password,
-                                std::chrono::milliseconds lock_wait) {
-  auto file = PageFile::Open(path, PageFileOptions{lock_wait});
+                                const OpenOptions& options) {
+  auto file =
+      PageFile::Open(path, {.lock_wait = options.lock_wait, .file_system = options.file_system});
   if (!file) return file.status();  // it names the path already
   auto engine = Engine::Open(std::make_unique<PageFileStore>(std::move(*file)), password);
   if (!engine) return Error{path.string() + ": " + engine.message(), engine.code()};

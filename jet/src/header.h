@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "jet/result.h"
-#include "page_file.h"
+#include "page.h"
 
 namespace jet {
 

@@ -105,9 +105,9 @@ bool SectorIsNew(std::span<const std::uint8_t> sector, const std::uint8_t* check
 
 // Whether the database file's content is what this journal's transaction left at some moment
 // between its first write and the end of an undo: then, and only then, it is ours to undo.
-Result<bool> ContentIsOurs(const os::File& file, const std::vector<std::uint8_t>& bytes,
-                           const Header& header) {
-  Result<std::uint64_t> size = os::SizeOf(file);
+Result<bool> ContentIsOurs(os::FileSystem& fs, const os::File& file,
+                           const std::vector<std::uint8_t>& bytes, const Header& header) {
+  Result<std::uint64_t> size = fs.SizeOf(file);
   if (!size) return size.status();
   if (*size < std::uint64_t{header.original_page_count} * kPageSize ||
       *size > std::uint64_t{header.new_page_count} * kPageSize) {
@@ -119,7 +119,7 @@ Result<bool> ContentIsOurs(const os::File& file, const std::vector<std::uint8_t>
     const std::uint64_t number = Get(record, 4);
     const std::uint8_t* checksums = record + 4;
     const std::uint8_t* original = checksums + kChecksumsSize;
-    if (Status read = os::ReadAt(file, number * kPageSize, page); !read) return read;
+    if (Status read = fs.ReadAt(file, number * kPageSize, page); !read) return read;
     for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
       const std::span<const std::uint8_t> sector(page.data() + s * kSectorSize, kSectorSize);
       if (std::memcmp(sector.data(), original + s * kSectorSize, kSectorSize) != 0 &&
@@ -137,7 +137,7 @@ Result<bool> ContentIsOurs(const os::File& file, const std::vector<std::uint8_t>
     const std::size_t present =
         static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, *size - start));
     page.fill(0);
-    if (Status read = os::ReadAt(file, start, std::span(page.data(), present)); !read) return read;
+    if (Status read = fs.ReadAt(file, start, std::span(page.data(), present)); !read) return read;
     const std::uint8_t* checksums = AppendedRecord(bytes, header, i);
     for (std::size_t s = 0; (s + 1) * kSectorSize <= present; ++s) {
       const std::span<const std::uint8_t> sector(page.data() + s * kSectorSize, kSectorSize);
@@ -170,13 +170,12 @@ std::filesystem::path PathFor(const std::filesystem::path& database) {
   return journal;
 }
 
-Result<std::vector<std::uint8_t>> Encode(const os::FileIdentity& database,
-                                         std::uint32_t original_page_count,
-                                         const std::map<std::uint32_t, Page>& changed,
+Result<std::vector<std::uint8_t>> Encode(os::FileSystem& fs, const os::FileIdentity& database,
+                                         std::uint32_t original_page_count, const PageWrites& pages,
                                          const os::File& file) {
   std::uint32_t overwritten = 0;
   std::uint32_t new_page_count = original_page_count;
-  for (const auto& entry : changed) {
+  for (const auto& entry : pages) {
     if (entry.first < original_page_count) {
       ++overwritten;
     } else if (entry.first != new_page_count++) {
@@ -194,32 +193,32 @@ Result<std::vector<std::uint8_t>> Encode(const os::FileIdentity& database,
   Put(out, new_page_count, 4);
   Put(out, overwritten, 4);
   out.reserve(Header{{}, original_page_count, new_page_count, overwritten}.journal_size());
-  for (const auto& [number, page] : changed) {
+  for (const auto& [number, page] : pages) {
     if (number >= original_page_count) break;
     Put(out, number, 4);
     PutSectorChecksums(out, page);
     const std::size_t at = out.size();
     out.resize(at + kPageSize);
-    if (Status read = os::ReadAt(file, std::uint64_t{number} * kPageSize,
-                                 std::span(out.data() + at, kPageSize));
+    if (Status read = fs.ReadAt(file, std::uint64_t{number} * kPageSize,
+                                std::span(out.data() + at, kPageSize));
         !read) {
       return read;
     }
   }
-  for (auto it = changed.lower_bound(original_page_count); it != changed.end(); ++it) {
+  for (auto it = pages.lower_bound(original_page_count); it != pages.end(); ++it) {
     PutSectorChecksums(out, it->second);
   }
   Put(out, Crc64(out), 8);
   return out;
 }
 
-Result<Examined> Examine(const std::filesystem::path& database, const os::File* file) {
+Result<Examined> Examine(os::FileSystem& fs, const std::filesystem::path& database,
+                         const os::File* file) {
   const std::filesystem::path path = PathFor(database);
-  if (!os::Exists(path)) return Examined{};
-  bool read_only = true;
-  Result<os::File> journal = os::OpenExisting(path, os::Access::kReadOnly, read_only);
+  if (!fs.Exists(path)) return Examined{};
+  Result<os::File> journal = fs.OpenExisting(path, os::Access::kReadOnly);
   if (!journal) return Error{"cannot read the journal: " + journal.message(), journal.code()};
-  Result<std::uint64_t> journal_size = os::SizeOf(*journal);
+  Result<std::uint64_t> journal_size = fs.SizeOf(*journal);
   if (!journal_size) {
     return Error{"cannot read the journal: " + journal_size.message(), journal_size.code()};
   }
@@ -227,7 +226,7 @@ Result<Examined> Examine(const std::filesystem::path& database, const os::File* 
   Examined result;
   result.kind = Kind::kUnusable;
   std::vector<std::uint8_t> head(std::min<std::uint64_t>(*journal_size, kHeaderSize));
-  if (Status read = os::ReadAt(*journal, 0, head); !read) {
+  if (Status read = fs.ReadAt(*journal, 0, head); !read) {
     return Error{"cannot read the journal: " + read.message(), read.code()};
   }
   Header header;
@@ -242,7 +241,7 @@ Result<Examined> Examine(const std::filesystem::path& database, const os::File* 
   }
   if (*journal_size != header.journal_size()) return result;
   std::vector<std::uint8_t> bytes(*journal_size);
-  if (Status read = os::ReadAt(*journal, 0, bytes); !read) {
+  if (Status read = fs.ReadAt(*journal, 0, bytes); !read) {
     return Error{"cannot read the journal: " + read.message(), read.code()};
   }
   const std::size_t body = bytes.size() - kTrailerSize;
@@ -255,10 +254,10 @@ Result<Examined> Examine(const std::filesystem::path& database, const os::File* 
 
   result.kind = Kind::kForeign;
   if (file == nullptr) return result;
-  Result<os::FileIdentity> identity = os::IdentityOf(*file);
+  Result<os::FileIdentity> identity = fs.IdentityOf(*file);
   if (!identity) return identity.status();
   if (*identity != header.identity) return result;
-  Result<bool> ours = ContentIsOurs(*file, bytes, header);
+  Result<bool> ours = ContentIsOurs(fs, *file, bytes, header);
   if (!ours) return Error{"cannot read the database file: " + ours.message(), ours.code()};
   if (!*ours) return result;
   result.kind = Kind::kHot;
@@ -266,7 +265,7 @@ Result<Examined> Examine(const std::filesystem::path& database, const os::File* 
   return result;
 }
 
-Status Undo(const os::File& file, const std::vector<std::uint8_t>& bytes) {
+Status Undo(os::FileSystem& fs, const os::File& file, const std::vector<std::uint8_t>& bytes) {
   Header header;
   if (ParseHeader(bytes, header) != Format::kOurs || bytes.size() != header.journal_size()) {
     return Error{"the journal is damaged", ErrorCode::kDamaged};
@@ -275,33 +274,33 @@ Status Undo(const os::File& file, const std::vector<std::uint8_t>& bytes) {
     const std::uint8_t* record = OverwrittenRecord(bytes, i);
     const std::uint64_t number = Get(record, 4);
     const std::uint8_t* original = record + 4 + kChecksumsSize;
-    if (Status written = os::WriteAt(file, number * kPageSize, std::span(original, kPageSize));
+    if (Status written = fs.WriteAt(file, number * kPageSize, std::span(original, kPageSize));
         !written) {
       return written;
     }
   }
   const std::uint64_t original_size = std::uint64_t{header.original_page_count} * kPageSize;
-  Result<std::uint64_t> size = os::SizeOf(file);
+  Result<std::uint64_t> size = fs.SizeOf(file);
   if (!size) return size.status();
   if (*size != original_size) {
-    if (Status cut = os::Truncate(file, original_size); !cut) return cut;
+    if (Status cut = fs.Truncate(file, original_size); !cut) return cut;
   }
-  return os::Flush(file);
+  return fs.Flush(file);
 }
 
-Status SetAside(const std::filesystem::path& database) {
+Status SetAside(os::FileSystem& fs, const std::filesystem::path& database) {
   const std::filesystem::path journal = PathFor(database);
   const std::string stamp = ".stale-" + UtcStamp();
   std::filesystem::path aside = journal;
   aside += stamp;
   // The database's lock keeps every other connection from setting a journal aside meanwhile.
-  for (int n = 2; os::Exists(aside); ++n) {
+  for (int n = 2; fs.Exists(aside); ++n) {
     if (n > 1000) return Error{"cannot find a free name beside " + journal.string()};
     aside = journal;
     aside += stamp + "-" + std::to_string(n);
   }
-  if (Status renamed = os::Rename(journal, aside); !renamed) return renamed;
-  return os::FlushFolder(database.parent_path());
+  if (Status renamed = fs.Rename(journal, aside); !renamed) return renamed;
+  return fs.FlushFolder(database.parent_path());
 }
 
 }  // namespace jet::journal

@@ -18,24 +18,21 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <vector>
 
 #include "jet/result.h"
-#include "os.h"
-#include "page_file.h"
+#include "os/file_system.h"
+#include "page.h"
 
 namespace jet::journal {
 
 std::filesystem::path PathFor(const std::filesystem::path& database);
 
-// The journal for a transaction that started with `original_page_count` pages and writes the
-// pages in `changed` (numbers at or above the original count are new pages, which need no
-// original image: the journal's original size cuts them off). The original images are read
-// from `file`.
-Result<std::vector<std::uint8_t>> Encode(const os::FileIdentity& database,
-                                         std::uint32_t original_page_count,
-                                         const std::map<std::uint32_t, Page>& changed,
+// The journal for a transaction that started with `original_page_count` pages and writes
+// `pages` (numbers at or above the original count are new pages, which need no original image:
+// the journal's original size cuts them off). The original images are read from `file`.
+Result<std::vector<std::uint8_t>> Encode(os::FileSystem& fs, const os::FileIdentity& database,
+                                         std::uint32_t original_page_count, const PageWrites& pages,
                                          const os::File& file);
 
 enum class Kind {
@@ -52,14 +49,15 @@ struct Examined {
 
 // Looks at the journal beside `database`, whose open (locked) file is `file`, or which has no
 // file when `file` is null.
-Result<Examined> Examine(const std::filesystem::path& database, const os::File* file);
+Result<Examined> Examine(os::FileSystem& fs, const std::filesystem::path& database,
+                         const os::File* file);
 
 // Puts the original pages and size back into `file` and flushes it. `bytes` is a hot journal.
-Status Undo(const os::File& file, const std::vector<std::uint8_t>& bytes);
+Status Undo(os::FileSystem& fs, const os::File& file, const std::vector<std::uint8_t>& bytes);
 
 // Renames the journal beside `database` to a name of its own that no Open looks for
 // ("<journal>.stale-<UTC time>[-n]"), keeping it for whoever wants to know what happened, and
 // flushes the folder.
-Status SetAside(const std::filesystem::path& database);
+Status SetAside(os::FileSystem& fs, const std::filesystem::path& database);
 
 }  // namespace jet::journal

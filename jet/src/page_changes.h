@@ -1,12 +1,12 @@
 // The pages one change touches: each read once, changed in memory, and written together in one
-// transaction at the end, so a change that fails halfway writes nothing.
+// transaction at the end, so a change that fails halfway writes nothing. They are kept here
+// only: the store gets them all at once when the change is written.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
 #include "jet/result.h"
+#include "page.h"
 #include "page_store.h"
 
 namespace jet {
@@ -25,21 +25,22 @@ class PageChanges {
   std::uint32_t Allocate(const Page& page);
 
   std::uint32_t first_new_page() const { return first_new_; }
-  std::uint32_t PageCountAfter() const {
-    return first_new_ + static_cast<std::uint32_t>(new_pages_.size());
-  }
-  const std::map<std::uint32_t, Page>& new_pages() const { return new_pages_; }
+  std::uint32_t PageCountAfter() const;
+  // The pages added, by number.
+  struct PageRange {
+    PageWrites::const_iterator first, last;
+    PageWrites::const_iterator begin() const { return first; }
+    PageWrites::const_iterator end() const { return last; }
+  };
+  PageRange new_pages() const { return {pages_.lower_bound(first_new_), pages_.end()}; }
 
-  // Writes the new pages, then the changed pages in the order they were first modified, and
-  // commits; rolls back on any failure.
-  Status Write();
+  // Writes every page of the change in one transaction.
+  Status Write() { return store_.Commit(pages_); }
 
  private:
   PageStore& store_;
   std::uint32_t first_new_;
-  std::map<std::uint32_t, Page> new_pages_;
-  std::map<std::uint32_t, Page> changed_;
-  std::vector<std::uint32_t> changed_order_;
+  PageWrites pages_;  // changed and new, by number
 };
 
 }  // namespace jet

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/result.h"
-#include "page_file.h"
+#include "page.h"
 
 namespace jet {
 
@@ -20,35 +20,11 @@ class PageStore {
   virtual ~PageStore() = default;
   virtual std::uint32_t PageCount() const = 0;
   virtual Status ReadPage(std::uint32_t number, Page& page) const = 0;
-  virtual Status Begin() = 0;
-  virtual Status WritePage(std::uint32_t number, const Page& page) = 0;
-  virtual Result<std::uint32_t> AppendPage(const Page& page) = 0;
-  virtual Status Commit() = 0;
-  virtual Status Rollback() = 0;
-};
-
-// The pages of an open database file.
-class PageFileStore final : public PageStore {
- public:
-  explicit PageFileStore(PageFile file) : file_(std::move(file)) {}
-  std::uint32_t PageCount() const override { return file_.PageCount(); }
-  Status ReadPage(std::uint32_t number, Page& page) const override {
-    return file_.ReadPage(number, page);
-  }
-  Status Begin() override { return file_.Begin(); }
-  Status WritePage(std::uint32_t number, const Page& page) override {
-    return file_.WritePage(number, page);
-  }
-  Result<std::uint32_t> AppendPage(const Page& page) override { return file_.AppendPage(page); }
-  Status Commit() override { return file_.Commit(); }
-  Status Rollback() override { return file_.Rollback(); }
-
- private:
-  PageFile file_;
+  // Writes one transaction's pages: all of them, or on failure none.
+  virtual Status Commit(const PageWrites& pages) = 0;
 };
 
 // Pages held in memory: the bytes of a file, whole pages only (a partial last page is dropped).
-// A transaction keeps a copy of the pages to roll back to.
 class MemoryPageStore final : public PageStore {
  public:
   explicit MemoryPageStore(std::span<const std::uint8_t> bytes)
@@ -66,42 +42,22 @@ class MemoryPageStore final : public PageStore {
     std::memcpy(page.data(), bytes_.data() + std::size_t{number} * kPageSize, kPageSize);
     return {};
   }
-  Status Begin() override {
-    if (in_transaction_) return Error{"a transaction is already open"};
-    saved_ = bytes_;
-    in_transaction_ = true;
-    return {};
-  }
-  Status WritePage(std::uint32_t number, const Page& page) override {
-    if (!in_transaction_) return Error{"write outside a transaction"};
-    if (number >= PageCount()) return Error{"page " + std::to_string(number) + " is past the end"};
-    std::memcpy(bytes_.data() + std::size_t{number} * kPageSize, page.data(), kPageSize);
-    return {};
-  }
-  Result<std::uint32_t> AppendPage(const Page& page) override {
-    if (!in_transaction_) return Error{"write outside a transaction"};
-    const std::uint32_t number = PageCount();
-    bytes_.insert(bytes_.end(), page.begin(), page.end());
-    return number;
-  }
-  Status Commit() override {
-    if (!in_transaction_) return Error{"no transaction is open"};
-    in_transaction_ = false;
-    saved_.clear();
-    return {};
-  }
-  Status Rollback() override {
-    if (!in_transaction_) return Error{"no transaction is open"};
-    bytes_ = std::move(saved_);
-    saved_.clear();
-    in_transaction_ = false;
+  Status Commit(const PageWrites& pages) override {
+    std::uint32_t next = PageCount();
+    for (const auto& entry : pages) {
+      if (entry.first >= PageCount() && entry.first != next++) {
+        return Error{"the pages a transaction appends must follow each other"};
+      }
+    }
+    bytes_.resize(std::size_t{next} * kPageSize);
+    for (const auto& [number, page] : pages) {
+      std::memcpy(bytes_.data() + std::size_t{number} * kPageSize, page.data(), kPageSize);
+    }
     return {};
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
-  std::vector<std::uint8_t> saved_;
-  bool in_transaction_ = false;
 };
 
 }  // namespace jet

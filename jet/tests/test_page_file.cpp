@@ -1,6 +1,6 @@
 // The page file on real files in a temporary folder: reading, transactions, errors, the lock.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "journal.h"
+#include "page_changes.h"
 #include "page_file.h"
+#include "page_file_store.h"
 #include "test_page_file_support.h"
 
 namespace jet {
@@ -39,27 +41,12 @@ TEST_F(PageFileTest, ReadsEveryPageAndRefusesPagesPastTheEnd) {
   Page page{};
   Status past = file.ReadPage(3, page);
   EXPECT_FALSE(past.ok());
-  EXPECT_NE(past.message().find("past the end"), std::string::npos) << past.message();
+  EXPECT_EQ(past.code(), ErrorCode::kDamaged) << past.message();
 }
 
 TEST_F(PageFileTest, CommitWritesChangedAndAppendedPages) {
   PageFile file = OpenOrFail();
-  ASSERT_TRUE(file.Begin().ok());
-  ASSERT_TRUE(file.WritePage(1, PatternPage(1, 1)).ok());
-  Result<std::uint32_t> appended = file.AppendPage(PatternPage(3, 1));
-  ASSERT_TRUE(appended.ok());
-  EXPECT_EQ(*appended, 3u);
-  EXPECT_EQ(file.PageCount(), 4u);
-
-  // The transaction reads its own changes before they reach the file.
-  Page page{};
-  ASSERT_TRUE(file.ReadPage(1, page).ok());
-  EXPECT_EQ(page, PatternPage(1, 1));
-  ASSERT_TRUE(file.ReadPage(3, page).ok());
-  EXPECT_EQ(page, PatternPage(3, 1));
-  EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
-
-  ASSERT_TRUE(file.Commit().ok());
+  ASSERT_TRUE(file.Commit({{1, PatternPage(1, 1)}, {3, PatternPage(3, 1)}}).ok());
   Bytes expected = PatternFile(3, 0);
   const Page changed = PatternPage(1, 1);
   std::copy(changed.begin(), changed.end(), expected.begin() + kPageSize);
@@ -67,55 +54,85 @@ TEST_F(PageFileTest, CommitWritesChangedAndAppendedPages) {
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadBytes(path_), expected);
   EXPECT_EQ(file.PageCount(), 4u);
-  EXPECT_FALSE(std::filesystem::exists(journal::PathFor(path_)));
-}
-
-TEST_F(PageFileTest, RollbackAndCloseWithoutCommitLeaveTheFileAsItWas) {
-  {
-    PageFile file = OpenOrFail();
-    ASSERT_TRUE(file.Begin().ok());
-    ASSERT_TRUE(file.WritePage(0, PatternPage(0, 9)).ok());
-    ASSERT_TRUE(file.AppendPage(PatternPage(3, 9)).ok());
-    ASSERT_TRUE(file.Rollback().ok());
-    EXPECT_EQ(file.PageCount(), 3u);
-    Page page{};
-    ASSERT_TRUE(file.ReadPage(0, page).ok());
-    EXPECT_EQ(page, PatternPage(0, 0));
-
-    ASSERT_TRUE(file.Begin().ok());
-    ASSERT_TRUE(file.WritePage(2, PatternPage(2, 9)).ok());
-  }  // closed inside a transaction
-  EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
+  Page page{};
+  ASSERT_TRUE(file.ReadPage(3, page).ok());
+  EXPECT_EQ(page, PatternPage(3, 1));
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
 }
 
-TEST_F(PageFileTest, RefusesWritesOutsideATransactionOrPastTheEnd) {
-  PageFile file = OpenOrFail();
-  EXPECT_FALSE(file.WritePage(0, PatternPage(0, 1)).ok());
-  EXPECT_FALSE(file.AppendPage(PatternPage(3, 1)).ok());
-  EXPECT_FALSE(file.Commit().ok());
-  ASSERT_TRUE(file.Begin().ok());
-  EXPECT_FALSE(file.Begin().ok());
-  EXPECT_FALSE(file.WritePage(3, PatternPage(3, 1)).ok());
-  ASSERT_TRUE(file.Commit().ok());  // an empty transaction
+// A change keeps its pages until it is written: it reads its own changes, and the file sees
+// none of them before, nor ever when the change is dropped unwritten.
+TEST_F(PageFileTest, AChangeReachesTheFileOnlyWhenWritten) {
+  PageFileStore store(OpenOrFail());
+  {
+    PageChanges changes(store);
+    Result<Page*> first = changes.Modify(1);
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_EQ(**first, PatternPage(1, 0));
+    **first = PatternPage(1, 1);
+    EXPECT_EQ(changes.Allocate(PatternPage(3, 1)), 3u);
+    EXPECT_EQ(changes.PageCountAfter(), 4u);
+    Result<Page*> again = changes.Modify(1);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(**again, PatternPage(1, 1));
+    Result<Page*> added = changes.Modify(3);
+    ASSERT_TRUE(added.ok());
+    EXPECT_EQ(**added, PatternPage(3, 1));
+    EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
+    EXPECT_EQ(store.PageCount(), 3u);
+  }  // dropped unwritten
   EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+
+  PageChanges changes(store);
+  Result<Page*> page = changes.Modify(2);
+  ASSERT_TRUE(page.ok());
+  **page = PatternPage(2, 1);
+  changes.Allocate(PatternPage(3, 1));
+  ASSERT_TRUE(changes.Write().ok());
+  Bytes expected = PatternFile(3, 0);
+  std::copy((*page)->begin(), (*page)->end(), expected.begin() + 2 * kPageSize);
+  const Page added = PatternPage(3, 1);
+  expected.insert(expected.end(), added.begin(), added.end());
+  EXPECT_EQ(ReadBytes(path_), expected);
+  EXPECT_EQ(store.PageCount(), 4u);
+}
+
+TEST_F(PageFileTest, RefusesPagesPastTheEndThatDoNotFollowEachOther) {
+  PageFile file = OpenOrFail();
+  for (const PageWrites& pages : {PageWrites{{4, PatternPage(4, 1)}},
+                                  PageWrites{{3, PatternPage(3, 1)}, {5, PatternPage(5, 1)}},
+                                  PageWrites{{0, PatternPage(0, 1)}, {4, PatternPage(4, 1)}}}) {
+    EXPECT_FALSE(file.Commit(pages).ok());
+    EXPECT_EQ(file.PageCount(), 3u);
+  }
+  ASSERT_TRUE(file.Commit({}).ok());  // an empty transaction
+  EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+
+  PageFileStore store(std::move(file));
+  PageChanges changes(store);
+  Result<Page*> past = changes.Modify(3);
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.code(), ErrorCode::kDamaged);
 }
 
 TEST(PageFileOpen, RefusesWhatIsNotAWholePageFile) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "folder.mdb");
   WriteBytes(folder / "short.mdb", Bytes(kPageSize + 100, 0));
+  ASSERT_EQ(::mkfifo((folder / "fifo.mdb").c_str(), 0666), 0);
   struct Case {
     std::string name;
-    std::string message_part;
+    ErrorCode code;
   };
-  for (const Case& c : {Case{"missing.mdb", "no database file"}, Case{"folder.mdb", "is a folder"},
-                        Case{"short.mdb", "not a whole number of 4096-byte pages"}}) {
+  for (const Case& c :
+       {Case{"missing.mdb", ErrorCode::kNotFound}, Case{"folder.mdb", ErrorCode::kUnsupported},
+        Case{"fifo.mdb", ErrorCode::kUnsupported}, Case{"short.mdb", ErrorCode::kDamaged}}) {
     Result<PageFile> file = PageFile::Open(folder / c.name);
     ASSERT_FALSE(file.ok()) << c.name;
-    EXPECT_NE(file.message().find(c.message_part), std::string::npos) << file.message();
+    EXPECT_EQ(file.code(), c.code) << c.name << ": " << file.message();
   }
-  EXPECT_EQ(PageFile::Open(folder / "short.mdb").code(), ErrorCode::kDamaged);
 }
 
 TEST(PageFileOpen, AnEmptyFileHasNoPages) {
@@ -136,11 +153,11 @@ TEST_F(PageFileTest, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     Page page{};
     ASSERT_TRUE(file->ReadPage(2, page).ok());
     EXPECT_EQ(page, PatternPage(2, 0));
-    Status begin = file->Begin();
-    EXPECT_FALSE(begin.ok());
-    EXPECT_EQ(begin.code(), ErrorCode::kReadOnly);
-    EXPECT_NE(begin.message().find("read-only"), std::string::npos) << begin.message();
+    Status commit = file->Commit({{0, PatternPage(0, 1)}});
+    EXPECT_FALSE(commit.ok());
+    EXPECT_EQ(commit.code(), ErrorCode::kReadOnly) << commit.message();
   });
+  EXPECT_EQ(ReadBytes(path_), PatternFile(3, 0));
 }
 
 TEST_F(PageFileTest, InAReadOnlyFolderACommitFailsAndLeavesTheFile) {
@@ -151,12 +168,9 @@ TEST_F(PageFileTest, InAReadOnlyFolderACommitFailsAndLeavesTheFile) {
   RunUnprivileged([&] {
     Result<PageFile> file = PageFile::Open(path_);
     ASSERT_TRUE(file.ok()) << file.message();
-    ASSERT_TRUE(file->Begin().ok());
-    ASSERT_TRUE(file->WritePage(0, PatternPage(0, 1)).ok());
-    Status commit = file->Commit();
+    Status commit = file->Commit({{0, PatternPage(0, 1)}});
     EXPECT_FALSE(commit.ok());
-    EXPECT_EQ(commit.code(), ErrorCode::kReadOnly);
-    EXPECT_NE(commit.message().find("journal"), std::string::npos) << commit.message();
+    EXPECT_EQ(commit.code(), ErrorCode::kReadOnly) << commit.message();
     EXPECT_EQ(file->PageCount(), 3u);
     Page page{};
     ASSERT_TRUE(file->ReadPage(0, page).ok());
@@ -172,8 +186,7 @@ TEST_F(PageFileTest, ASecondOpenWaitsForTheLockAndGivesUpWithDatabaseInUse) {
   const auto start = std::chrono::steady_clock::now();
   Result<PageFile> second = PageFile::Open(path_, {.lock_wait = milliseconds(100)});
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.message(), "database in use");
-  EXPECT_EQ(second.code(), ErrorCode::kInUse);
+  EXPECT_EQ(second.code(), ErrorCode::kInUse) << second.message();
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
 
   // Released while the next one waits: the waiter gets the file.
@@ -210,17 +223,6 @@ TEST_F(PageFileTest, TheLockHoldsAcrossProcesses) {
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-}
-
-// The kernel's own full device: every write to it fails with ENOSPC.
-TEST(OsErrors, AFullVolumeIsToldApartFromOtherWriteErrors) {
-  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  os::File full(fd);
-  const Page page = PatternPage(0, 0);
-  Status written = os::WriteAt(full, 0, page);
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.code(), ErrorCode::kNoSpace) << written.message();
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "journal.h"
-#include "os.h"
 #include "page_file.h"
 #include "test_page_file_support.h"
 
@@ -21,8 +20,6 @@ namespace jet {
 namespace {
 
 using namespace jet::testing;
-using os::testing::CutMode;
-using os::testing::CutModeName;
 
 void ReplacePage(Bytes& file, std::uint32_t number, const Page& page) {
   if (file.size() < (number + 1) * kPageSize) file.resize((number + 1) * kPageSize);
@@ -39,12 +36,8 @@ Bytes NewContent() {
   return bytes;
 }
 
-void StageTransaction(PageFile& file) {
-  ASSERT_TRUE(file.Begin().ok());
-  ASSERT_TRUE(file.WritePage(0, PatternPage(0, 1)).ok());
-  ASSERT_TRUE(file.WritePage(2, PatternPage(2, 1)).ok());
-  ASSERT_TRUE(file.AppendPage(PatternPage(3, 1)).ok());
-}
+const PageWrites kTransaction = {
+    {0, PatternPage(0, 1)}, {2, PatternPage(2, 1)}, {3, PatternPage(3, 1)}};
 
 Bytes ContentThroughPageFile(const PageFile& file) {
   Bytes bytes;
@@ -58,65 +51,93 @@ Bytes ContentThroughPageFile(const PageFile& file) {
 
 // Runs the transaction up to a power cut just before the journal's removal: a hot journal.
 void LeaveHotJournal(const std::filesystem::path& path) {
-  Result<PageFile> file = PageFile::Open(path);
-  ASSERT_TRUE(file.ok()) << file.message();
-  StageTransaction(*file);
-  EXPECT_FALSE(CommitCutBeforeJournalRemoval(*file).ok());
+  CommitCutBeforeJournalRemoval(path, kTransaction);
   ASSERT_EQ(ReadBytes(path), NewContent());
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path)));
 }
 
 class CutTest : public DatabaseInFolderTest<::testing::TestWithParam<CutMode>> {};
 
+// A power cut loses every write not flushed yet, and a commit that returned stays: a cut during
+// the commit leaves the old file or the new one, a cut after it the new one. Each flush of the
+// commit is needed for that.
 TEST_P(CutTest, ACommitCutAtAnyStepLeavesTheOldOrTheNewFile) {
   const CutMode mode = GetParam();
   const Bytes expected_new = NewContent();
-  int cuts_with_old = 0, cuts_with_new = 0;
+  int failed = 0, committed_count = 0;
   for (std::uint64_t step = 0;; ++step) {
     SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
     WriteBytes(path_, kOld);
     std::uint64_t taken = 0;
     bool committed = false;
     {
-      Result<PageFile> file = PageFile::Open(path_);
+      TestFileSystem fs;
+      Result<PageFile> file = PageFile::Open(path_, {.file_system = &fs});
       ASSERT_TRUE(file.ok()) << file.message();
-      StageTransaction(*file);
-      os::testing::ResetSteps();
-      os::testing::CutAtStep(step, mode);
-      committed = file->Commit().ok();
-      taken = os::testing::StepsTaken();
-      os::testing::NoCut();
+      fs.ResetSteps();
+      fs.CutAtStep(step, mode);
+      committed = file->Commit(kTransaction).ok();
+      taken = fs.StepsTaken();
+      fs.NoCut();
       if (mode == CutMode::kFailOnce) {
         // The connection itself undid the failed commit and goes on working.
         EXPECT_EQ(ContentThroughPageFile(*file), committed ? expected_new : kOld);
         EXPECT_EQ(ReadBytes(path_), committed ? expected_new : kOld);
-        ASSERT_TRUE(file->Begin().ok());
-        ASSERT_TRUE(file->Commit().ok());
+        EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+        if (!committed) {
+          ASSERT_TRUE(file->Commit(kTransaction).ok());
+        }
+      } else {
+        fs.CutPower();  // the machine stops after the commit, if it did not during it
       }
     }
+    const Bytes after_cut = ReadBytes(path_);
     Result<PageFile> reopened = PageFile::Open(path_);
     ASSERT_TRUE(reopened.ok()) << reopened.message();
-    EXPECT_EQ(ReadBytes(path_), committed ? expected_new : kOld);
-    EXPECT_EQ(reopened->PageCount(), committed ? 4u : 3u);
+    const Bytes now = ReadBytes(path_);
+    const bool uncut = step >= taken;
+    if (mode == CutMode::kFailOnce) {
+      EXPECT_EQ(now, expected_new);
+    } else if (uncut) {
+      EXPECT_EQ(now, expected_new) << "a commit that returned was lost";
+      EXPECT_EQ(after_cut, expected_new) << "a commit that returned needed a repair";
+    } else if (!committed) {
+      EXPECT_EQ(now, kOld);
+    } else {
+      EXPECT_TRUE(now == kOld || now == expected_new);
+    }
+    EXPECT_EQ(reopened->PageCount(), now == expected_new ? 4u : 3u);
     EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
-    (committed ? cuts_with_new : cuts_with_old)++;
-    if (step >= taken) break;  // the cut came after the last step: an uncut commit
+    (committed ? committed_count : failed)++;
+    if (uncut) break;  // the cut came after the last step: an uncut commit
   }
-  EXPECT_GE(cuts_with_old, 6);  // journal create, write, flushes, page writes, removal
-  EXPECT_GE(cuts_with_new, 1);
+  EXPECT_GE(failed, 6);  // journal create, write, flushes, page writes, removal
+  EXPECT_GE(committed_count, 1);
 }
 
+// A repair that Open made stays made, power cut or not: it is undone by a cut at any step only
+// in favour of the next Open, which ends with the old file too.
 TEST_P(CutTest, RepairingAHotJournalCutAtAnyStepStillEndsWithTheOldFile) {
   const CutMode mode = GetParam();
   for (std::uint64_t step = 0;; ++step) {
     SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
     WriteBytes(path_, kOld);
     LeaveHotJournal(path_);
-    os::testing::ResetSteps();
-    os::testing::CutAtStep(step, mode);
-    { Result<PageFile> interrupted = PageFile::Open(path_); }
-    const std::uint64_t taken = os::testing::StepsTaken();
-    os::testing::NoCut();
+    std::uint64_t taken = 0;
+    bool repaired = false;
+    {
+      TestFileSystem fs;
+      fs.CutAtStep(step, mode);
+      repaired = PageFile::Open(path_, {.file_system = &fs}).ok();
+      taken = fs.StepsTaken();
+      fs.NoCut();
+      if (mode == CutMode::kPowerCut) fs.CutPower();
+    }
+    if (repaired) {
+      EXPECT_EQ(ReadBytes(path_), kOld) << "the repair was lost";
+      EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"})
+          << "the journal came back";
+    }
 
     Result<PageFile> reopened = PageFile::Open(path_);
     ASSERT_TRUE(reopened.ok()) << reopened.message();
@@ -125,6 +146,33 @@ TEST_P(CutTest, RepairingAHotJournalCutAtAnyStepStillEndsWithTheOldFile) {
     EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
     if (step >= taken) break;
   }
+}
+
+// A failed commit that the connection undid stays undone, and its journal gone, whatever power
+// cut follows.
+class UndoneCommit : public DatabaseInFolderTest<> {};
+
+TEST_F(UndoneCommit, StaysUndoneAfterAPowerCut) {
+  int undone = 0;
+  for (std::uint64_t step = 0;; ++step) {
+    SCOPED_TRACE("one I/O error at step " + std::to_string(step));
+    WriteBytes(path_, kOld);
+    TestFileSystem fs;
+    Result<PageFile> file = PageFile::Open(path_, {.file_system = &fs});
+    ASSERT_TRUE(file.ok()) << file.message();
+    fs.ResetSteps();
+    fs.CutAtStep(step, CutMode::kFailOnce);
+    const bool committed = file->Commit(kTransaction).ok();
+    const std::uint64_t taken = fs.StepsTaken();
+    fs.CutPower();
+    if (!committed) {
+      ++undone;
+      EXPECT_EQ(ReadBytes(path_), kOld);
+      EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
+    }
+    if (step >= taken) break;
+  }
+  EXPECT_GE(undone, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CutTest, ::testing::Values(CutMode::kPowerCut, CutMode::kFailOnce),
@@ -159,8 +207,12 @@ TEST(PageFileJournal, AJournalNotWholeIsRemovedUnused) {
     WriteBytes(path, kOld);
     LeaveHotJournal(path);
     c.spoil(journal::PathFor(path));
-    Result<PageFile> file = PageFile::Open(path);
-    ASSERT_TRUE(file.ok()) << file.message();
+    {
+      TestFileSystem fs;
+      Result<PageFile> file = PageFile::Open(path, {.file_system = &fs});
+      ASSERT_TRUE(file.ok()) << file.message();
+      fs.CutPower();  // the journal stays gone
+    }
     EXPECT_EQ(ReadBytes(path), NewContent());
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"zj.mdb"});
   }
@@ -335,10 +387,10 @@ TEST(PageFileKill, AProcessKilledMidTransactionLeavesAWholeTransactionBoundary) 
       Page page{};
       if (!file->ReadPage(0, page)) ::_exit(3);
       for (std::uint32_t version = VersionOf(page) + 1;; ++version) {
-        if (!file->Begin()) ::_exit(4);
-        for (std::uint32_t n = 0; n < 3; ++n) (void)file->WritePage(n, VersionPage(n, version));
-        (void)file->AppendPage(VersionPage(file->PageCount(), version));
-        if (!file->Commit()) ::_exit(5);
+        PageWrites pages;
+        for (std::uint32_t n = 0; n < 3; ++n) pages[n] = VersionPage(n, version);
+        pages[file->PageCount()] = VersionPage(file->PageCount(), version);
+        if (!file->Commit(pages)) ::_exit(5);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));

@@ -16,7 +16,6 @@
 
 #include "jet/database.h"
 #include "journal.h"
-#include "os.h"
 #include "page_file.h"
 #include "test_page_file_support.h"
 
@@ -24,8 +23,6 @@ namespace jet {
 namespace {
 
 using namespace jet::testing;
-using os::testing::CutMode;
-using os::testing::CutModeName;
 
 const Bytes kOld = PatternFile(3, 0);
 const Bytes kNew = PatternFile(5, 7);
@@ -53,8 +50,7 @@ TEST_F(ReplaceTest, FailsWithDatabaseInUseWhileAConnectionHoldsTheFile) {
     Status replaced = ReplaceDatabaseFile(path_, kNew);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "it waited";
     ASSERT_FALSE(replaced.ok());
-    EXPECT_EQ(replaced.message(), "database in use");
-    EXPECT_EQ(replaced.code(), ErrorCode::kInUse);
+    EXPECT_EQ(replaced.code(), ErrorCode::kInUse) << replaced.message();
     EXPECT_EQ(ReadBytes(path_), kOld);
     EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
   }
@@ -72,9 +68,7 @@ TEST_F(ReplaceTest, FailsInAReadOnlyFolderAndLeavesTheOldFile) {
   RunUnprivileged([&] {
     Status replaced = ReplaceDatabaseFile(path_, kNew);
     EXPECT_FALSE(replaced.ok());
-    EXPECT_EQ(replaced.code(), ErrorCode::kReadOnly);
-    EXPECT_NE(replaced.message().find("Permission denied"), std::string::npos)
-        << replaced.message();
+    EXPECT_EQ(replaced.code(), ErrorCode::kReadOnly) << replaced.message();
   });
   EXPECT_EQ(ReadBytes(path_), kOld);
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
@@ -84,7 +78,7 @@ TEST_F(ReplaceTest, FailsOnAFolderAtThePath) {
   std::filesystem::create_directory(path_);
   Status replaced = ReplaceDatabaseFile(path_, kNew);
   ASSERT_FALSE(replaced.ok());
-  EXPECT_NE(replaced.message().find("is a folder"), std::string::npos) << replaced.message();
+  EXPECT_EQ(replaced.code(), ErrorCode::kUnsupported) << replaced.message();
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
 }
 
@@ -207,26 +201,28 @@ TEST_F(ReplaceTest, ALinkIsFollowedAndStays) {
 // A replace killed between making its new file and renaming it leaves that file behind; the
 // next replace removes it, and only such files, while it holds the lock of the folder.
 TEST_F(ReplaceTest, TheNewFilesOfKilledReplacesGoWithTheNextOne) {
-  const std::string left[] = {"zj.mdb.new-1234-0-567890", "zj.mdb.new-1-22-3"};
+  const std::string left[] = {".zj.mdb.0123456789ab.tmp", ".zj.mdb.fedcba987654.tmp"};
   const std::string kept[] = {
-      "zj.mdb.new-1234-0",            // a field short
-      "zj.mdb.new-1234-0-567890-1",   // a field more
-      "zj.mdb.new-1234-0-56789a",     // not a digit
-      "zj.mdb.new--0-567890",         // an empty field
-      "zj.mdb.new-1234-0-567890.x",   // longer
-      "zj.mdb.old-1234-0-567890",     // another mark
-      "other.mdb.new-1234-0-567890",  // another file's
-      ".zj.mdb.0123456789ab.tmp",     // the settings writer's form
+      ".zj.mdb.0123456789a.tmp",      // a digit short
+      ".zj.mdb.0123456789abc.tmp",    // a digit more
+      ".zj.mdb.0123456789AB.tmp",     // upper case: never made
+      ".zj.mdb.0123456789ag.tmp",     // not hexadecimal
+      ".zj.mdb.0123456789ab.tmp.x",   // longer
+      "zj.mdb.0123456789ab.tmp",      // no leading dot
+      ".other.mdb.0123456789ab.tmp",  // another file's
+      ".ini.ini.0123456789ab.tmp",    // the settings file's
+      "zj.mdb.new-1234-0-567890",     // no temporary name of ours
   };
   WriteBytes(path_, kOld);
   for (const std::string& name : left) WriteBytes(folder_ / name, Bytes(100, 1));
   for (const std::string& name : kept) WriteBytes(folder_ / name, Bytes(100, 2));
   // Of the right name but no regular file: none of ours.
-  std::filesystem::create_directory(folder_ / "zj.mdb.new-5-6-7");
-  std::filesystem::create_symlink("zj.mdb", folder_ / "zj.mdb.new-8-9-10");
+  std::filesystem::create_directory(folder_ / ".zj.mdb.00000000000a.tmp");
+  std::filesystem::create_symlink("zj.mdb", folder_ / ".zj.mdb.00000000000b.tmp");
 
   std::vector<std::string> expected(std::begin(kept), std::end(kept));
-  expected.insert(expected.end(), {"zj.mdb", "zj.mdb.new-5-6-7", "zj.mdb.new-8-9-10"});
+  expected.insert(expected.end(),
+                  {"zj.mdb", ".zj.mdb.00000000000a.tmp", ".zj.mdb.00000000000b.tmp"});
   std::sort(expected.begin(), expected.end());
 
   ASSERT_TRUE(ReplaceDatabaseFile(path_, kNew).ok());
@@ -257,7 +253,7 @@ TEST_F(ReplaceTest, TheNewFileOfAReplaceKilledMidwayGoesWithTheNextReplace) {
   }
   const std::vector<std::string> names = left();
   ASSERT_EQ(names.size(), 1u) << "no replace was killed between its new file and the rename";
-  EXPECT_TRUE(names[0].starts_with("zj.mdb.new-")) << names[0];
+  EXPECT_TRUE(os::IsTemporaryNameOf(names[0], path_)) << names[0];
 
   ASSERT_TRUE(ReplaceDatabaseFile(path_, kNew).ok());
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
@@ -296,46 +292,39 @@ TEST_F(ReplaceTest, ReplacesOfTwoProcessesAtOnceAllSucceed) {
 // replaced and opens the new one: what it writes lands in the file at the path.
 TEST_F(ReplaceTest, AConnectionWaitingDuringTheReplaceOpensTheNewFile) {
   WriteBytes(path_, kOld);
+  TestFileSystem fs;
   const std::thread::id replacing_thread = std::this_thread::get_id();
   std::promise<void> opener_waits;
   std::atomic<bool> signalled{false};
   std::future<Result<PageFile>> opened;
-  os::testing::ObserveCalls([&](os::testing::Call call) {
-    if (call == os::testing::Call::kRename && std::this_thread::get_id() == replacing_thread &&
+  fs.ObserveCalls([&](Call call) {
+    if (call == Call::kRename && std::this_thread::get_id() == replacing_thread &&
         !opened.valid()) {
-      opened = std::async(std::launch::async, [&] { return PageFile::Open(path_); });
+      opened = std::async(std::launch::async,
+                          [&] { return PageFile::Open(path_, {.file_system = &fs}); });
       opener_waits.get_future().wait();  // the opener is inside its lock wait, on the old file
     }
-    if (call == os::testing::Call::kLockAttempt && std::this_thread::get_id() != replacing_thread &&
+    if (call == Call::kLockAttempt && std::this_thread::get_id() != replacing_thread &&
         !signalled.exchange(true)) {
       opener_waits.set_value();
     }
   });
-  Status replaced = ReplaceDatabaseFile(path_, kNew);
-  os::testing::ObserveCalls({});
+  Status replaced = ReplaceDatabaseFile(path_, kNew, fs);
   ASSERT_TRUE(replaced.ok()) << replaced.message();
   ASSERT_TRUE(opened.valid());
 
   Result<PageFile> file = opened.get();
+  fs.ObserveCalls({});
   ASSERT_TRUE(file.ok()) << file.message();
   ASSERT_EQ(file->PageCount(), 5u);
-  ASSERT_TRUE(file->Begin().ok());
-  ASSERT_TRUE(file->AppendPage(PatternPage(5, 7)).ok());
-  ASSERT_TRUE(file->Commit().ok());
+  ASSERT_TRUE(file->Commit({{5, PatternPage(5, 7)}}).ok());
   EXPECT_EQ(ReadBytes(path_), PatternFile(6, 7));
 }
 
 // The old file's interrupted transaction must not be replayed onto the new file.
 TEST_F(ReplaceTest, AJournalOfTheOldFileIsNeverReplayedOntoTheNewOne) {
   WriteBytes(path_, kOld);
-  {
-    Result<PageFile> file = PageFile::Open(path_);
-    ASSERT_TRUE(file.ok()) << file.message();
-    ASSERT_TRUE(file->Begin().ok());
-    ASSERT_TRUE(file->WritePage(0, PatternPage(0, 9)).ok());
-    ASSERT_TRUE(file->AppendPage(PatternPage(3, 9)).ok());
-    EXPECT_FALSE(CommitCutBeforeJournalRemoval(*file).ok());
-  }
+  CommitCutBeforeJournalRemoval(path_, {{0, PatternPage(0, 9)}, {3, PatternPage(3, 9)}});
   ASSERT_TRUE(std::filesystem::exists(journal::PathFor(path_)));
 
   const Bytes journal_bytes = ReadBytes(journal::PathFor(path_));
@@ -358,33 +347,111 @@ TEST_F(ReplaceTest, AJournalLeftWithNoDatabaseIsRemovedFirst) {
   EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{"zj.mdb"});
 }
 
-TEST_F(ReplaceTest, CutAtAnyStepLeavesTheOldOrTheNewFile) {
+// What lies beside the database when it is replaced, for the cut test below.
+struct ReplaceSetting {
+  const char* what;
+  // The path the replace is given; the file it names is made with `kOld` in it.
+  std::function<std::filesystem::path(const TempFolder& folder, const TempFolder& elsewhere)> make;
+};
+void PrintTo(const ReplaceSetting& c, std::ostream* out) { *out << c.what; }
+
+// A whole journal of a file elsewhere, which belongs to no file here.
+Bytes ForeignJournal() {
+  TempFolder other;
+  const std::filesystem::path database = other / "zj.mdb";
+  WriteBytes(database, kOld);
+  CommitCutBeforeJournalRemoval(database, {{1, PatternPage(1, 9)}});
+  return ReadBytes(journal::PathFor(database));
+}
+
+class ReplaceCut : public ::testing::TestWithParam<ReplaceSetting> {};
+
+// A replace cut at any step leaves the old file or the new one, and one that returned has put
+// the new file there for good, without the journal it had to remove: each of its flushes is
+// needed for that. The journal beside a link lies in another folder than the file.
+TEST_P(ReplaceCut, CutAtAnyStepLeavesTheOldOrTheNewFile) {
   for (CutMode mode : {CutMode::kPowerCut, CutMode::kFailOnce}) {
     for (std::uint64_t step = 0;; ++step) {
       SCOPED_TRACE(std::string(CutModeName(mode)) + " at step " + std::to_string(step));
-      for (const auto& name : FolderEntries(folder_.path()))
-        std::filesystem::remove(folder_ / name);
-      WriteBytes(path_, kOld);
-      os::testing::ResetSteps();
-      os::testing::CutAtStep(step, mode);
-      const bool replaced = ReplaceDatabaseFile(path_, kNew).ok();
-      const std::uint64_t taken = os::testing::StepsTaken();
-      os::testing::NoCut();
-
-      EXPECT_EQ(ReadBytes(path_), replaced ? kNew : kOld);
-      std::vector<std::string> entries = FolderEntries(folder_.path());
-      if (mode == CutMode::kPowerCut) {
+      TempFolder folder, elsewhere;
+      const std::filesystem::path path = GetParam().make(folder, elsewhere);
+      const std::filesystem::path file = std::filesystem::canonical(path);
+      auto listing = [&](const TempFolder& f) {
+        std::vector<std::string> names = FolderEntries(f.path());
         // A machine stopped mid-way cannot tidy up: a temporary file may stay beside.
-        std::erase_if(entries,
-                      [](const std::string& name) { return name.starts_with("zj.mdb.new-"); });
+        if (mode == CutMode::kPowerCut) {
+          std::erase_if(names, [&](const auto& name) { return os::IsTemporaryNameOf(name, file); });
+        }
+        return names;
+      };
+      const std::vector<std::string> before = FolderEntries(folder.path());
+      const std::vector<std::string> before_elsewhere = FolderEntries(elsewhere.path());
+
+      TestFileSystem fs;
+      fs.CutAtStep(step, mode);
+      const bool replaced = ReplaceDatabaseFile(path, kNew, fs).ok();
+      const std::uint64_t taken = fs.StepsTaken();
+      fs.NoCut();
+      if (mode == CutMode::kPowerCut) fs.CutPower();  // after the replace, if not during it
+      const bool uncut = step >= taken;
+
+      const Bytes now = ReadBytes(file);
+      if (uncut) {
+        EXPECT_EQ(now, kNew) << "a replace that returned was lost";
+      } else if (!replaced || mode == CutMode::kFailOnce) {
+        EXPECT_EQ(now, replaced ? kNew : kOld);
+      } else {
+        EXPECT_TRUE(now == kOld || now == kNew);
       }
-      EXPECT_EQ(entries, std::vector<std::string>{"zj.mdb"});
-      Result<PageFile> file = PageFile::Open(path_);
-      EXPECT_TRUE(file.ok()) << file.message();
-      if (step >= taken) break;
+      if (now == kNew) {
+        // The journal that did not belong to the new file is gone for good, or set aside.
+        for (const TempFolder* f : {&folder, &elsewhere}) {
+          for (const std::string& name : listing(*f)) {
+            EXPECT_FALSE(name.ends_with("-journal")) << name << " came back";
+          }
+        }
+      } else {
+        // A journal that did not belong to the old file may have gone before the cut.
+        auto without_journals = [](std::vector<std::string> names) {
+          std::erase_if(names, [](const auto& name) { return name.starts_with("zj.mdb-journal"); });
+          return names;
+        };
+        EXPECT_EQ(without_journals(listing(folder)), without_journals(before));
+        EXPECT_EQ(without_journals(listing(elsewhere)), without_journals(before_elsewhere));
+      }
+      Result<PageFile> opened = PageFile::Open(path);
+      EXPECT_TRUE(opened.ok()) << opened.message();
+      if (uncut) break;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ReplaceCut,
+    ::testing::Values(
+        ReplaceSetting{"plain",
+                       [](const TempFolder& folder, const TempFolder&) {
+                         WriteBytes(folder / "zj.mdb", kOld);
+                         return folder / "zj.mdb";
+                       }},
+        // The journal's removal is flushed in the link's folder; the rename in the file's.
+        ReplaceSetting{"torn_journal_beside_a_link",
+                       [](const TempFolder& folder, const TempFolder& elsewhere) {
+                         WriteBytes(elsewhere / "winners.mdb", kOld);
+                         std::filesystem::create_symlink(elsewhere / "winners.mdb",
+                                                         folder / "zj.mdb");
+                         WriteBytes(folder / "zj.mdb-journal", Bytes(5000, 0x11));
+                         return folder / "zj.mdb";
+                       }},
+        ReplaceSetting{"foreign_journal_beside_a_link",
+                       [](const TempFolder& folder, const TempFolder& elsewhere) {
+                         WriteBytes(elsewhere / "winners.mdb", kOld);
+                         std::filesystem::create_symlink(elsewhere / "winners.mdb",
+                                                         folder / "zj.mdb");
+                         WriteBytes(folder / "zj.mdb-journal", ForeignJournal());
+                         return folder / "zj.mdb";
+                       }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace jet

@@ -15,7 +15,6 @@
 #include "independent_readers.h"
 #include "jet/database.h"
 #include "journal.h"
-#include "os.h"
 #include "test_page_file_support.h"
 #include "test_support.h"
 
@@ -43,10 +42,12 @@ void KillAppendBeforeJournalRemoval(const fs::path& database) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto db = Database::Open(database, u"");
+    // Killed, it could not clean up what a file system that keeps copies for power cuts keeps.
+    TestFileSystem fs(TestFileSystem::Losses::kNone);
+    auto db = Database::Open(database, u"", {.file_system = &fs});
     if (!db) ::_exit(2);
-    os::testing::ObserveCalls([](os::testing::Call call) {
-      if (call == os::testing::Call::kRemove) ::kill(::getpid(), SIGKILL);
+    fs.ObserveCalls([](Call call) {
+      if (call == Call::kRemove) ::kill(::getpid(), SIGKILL);
     });
     (void)db->AppendRow(kTable, {{kColumn, u"killed"}});
     ::_exit(3);

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/system_items.h"
-#include "draw/winners_table.h"
 #include "jet/database.h"
 #include "jet_builder/blank_database.h"
+#include "os/lock.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
-#include "platform/os.h"
 #include "test_support/files.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -34,9 +32,23 @@ using test_support::ReadFileBytes;
 using test_support::RowsByMdbReader;
 using test_support::TempProgramFolder;
 
+// The winners table and its SQL texts, as the draw program runs them (GBK). The platform's tests
+// know no program: they write the texts out here.
+constexpr std::string_view kDatabaseFileName = "zj.mdb";
+constexpr std::string_view kWinnersTable = "\xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2";   // 中奖信息
+constexpr std::string_view kWinnersColumn = "\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb";  // 中奖号码
+constexpr std::string_view kSelectStoredWinners =
+    "SELECT * FROM \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2";  // SELECT * FROM 中奖信息
+constexpr std::string_view kInsertWinnerPrefix =
+    "INSERT INTO \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2(`\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb`) VALUES "
+    "('";  // INSERT INTO 中奖信息(`中奖号码`) VALUES ('
+constexpr std::string_view kInsertWinnerSuffix = "')";
+
+// The winners table of a new winners database.
+jet::builder::BlankTable WinnersTable() { return {u"中奖信息", {{u"中奖号码", 255}}}; }
+
 std::string InsertText(std::string_view winner) {
-  return std::string(draw::kInsertWinnerPrefix) + std::string(winner) +
-         std::string(draw::kInsertWinnerSuffix);
+  return std::string(kInsertWinnerPrefix) + std::string(winner) + std::string(kInsertWinnerSuffix);
 }
 
 // The winners column as our database operations read it, converted to UTF-8.
@@ -46,12 +58,12 @@ std::vector<std::string> RowsByOperations(const std::string& path) {
   std::vector<std::string> rows;
   if (!OpenConnection(connection, path, "")) return {"<no open>"};
   AttachRecordset(recordset, connection);
-  OpenRecordset(recordset, draw::kSelectStoredWinners, 1);
+  OpenRecordset(recordset, kSelectStoredWinners, 1);
   const std::int32_t count = GetRecordCount(recordset);
   std::string text;
   for (std::int32_t i = 0; i < count; ++i) {
     text = "<not read>";
-    ReadFieldText(recordset, draw::kWinnersColumn, text);
+    ReadFieldText(recordset, kWinnersColumn, text);
     rows.push_back(GbkToQString(text).toStdString());
     MoveNextRecord(recordset);
   }
@@ -64,7 +76,7 @@ class DatabaseOperations : public ::testing::Test {
  protected:
   // A writable copy of a fixture as the program folder's zj.mdb.
   std::string CopyFixture(const std::string& name) {
-    const std::string path = folder_.File(draw::kDatabaseFileName);
+    const std::string path = folder_.File(kDatabaseFileName);
     test_support::CopyWritable(FixturePath("jet4/" + name), path);
     return path;
   }
@@ -79,19 +91,19 @@ TEST_F(DatabaseOperations, ReadsTheStoredWinnersAsGbkTexts) {
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   EXPECT_TRUE(connection.IsOpen());
   AttachRecordset(recordset, connection);
-  ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   ASSERT_EQ(GetRecordCount(recordset), 4);
   // U+0100 has no GBK code and comes back as "?".
   const std::string expected[] = {"0042", Gbk("第1名 12345"), "", "?-zero-byte-char"};
   for (const std::string& value : expected) {
     std::string text = "previous";
-    EXPECT_TRUE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+    EXPECT_TRUE(ReadFieldText(recordset, kWinnersColumn, text));
     EXPECT_EQ(text, value);
     MoveNextRecord(recordset);
   }
   // Past the last row nothing is read, and the count stays exact.
   std::string text = "untouched";
-  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_FALSE(ReadFieldText(recordset, kWinnersColumn, text));
   EXPECT_EQ(text, "untouched");
   EXPECT_EQ(GetRecordCount(recordset), 4);
   CloseRecordset(recordset);
@@ -113,7 +125,7 @@ TEST_F(DatabaseOperations, InsertsStoreRowsThatTheIndependentReadersRead) {
   Recordset recordset;
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   AttachRecordset(recordset, connection);
-  ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   EXPECT_EQ(GetRecordCount(recordset), 0);
   // One stop of five winners: the recordset is opened once per winner, never closed between.
   for (const char* winner : {"12", "7", "30", "7", ""}) {
@@ -248,12 +260,12 @@ TEST_F(DatabaseOperations, TextsOfEveryLengthReadBackWhole) {
   for (const std::string& text : texts) {
     ASSERT_TRUE(OpenRecordset(recordset, InsertText(text), 1)) << text.size();
   }
-  ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   ASSERT_EQ(GetRecordCount(recordset), static_cast<std::int32_t>(texts.size()));
   std::vector<std::string> read;
   std::string text;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+    EXPECT_TRUE(ReadFieldText(recordset, kWinnersColumn, text));
     read.push_back(text);
     MoveNextRecord(recordset);
   }
@@ -270,10 +282,10 @@ TEST_F(DatabaseOperations, AFileWithoutTheTableGivesNoRows) {
   Recordset recordset;
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   AttachRecordset(recordset, connection);
-  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_FALSE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   EXPECT_EQ(GetRecordCount(recordset), 0);
   std::string text = "untouched";
-  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_FALSE(ReadFieldText(recordset, kWinnersColumn, text));
   EXPECT_EQ(text, "untouched");
   EXPECT_FALSE(OpenRecordset(recordset, InsertText("1"), 1));
   CloseRecordset(recordset);
@@ -283,13 +295,13 @@ TEST_F(DatabaseOperations, AFileWithoutTheTableGivesNoRows) {
 TEST_F(DatabaseOperations, ARefusedStatementLeavesTheFileAsItWas) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
   const std::string before = ReadFileBytes(path);
-  const std::string table(draw::kWinnersTable);
+  const std::string table(kWinnersTable);
   const std::string refused[] = {
       InsertText("1'); DROP TABLE " + table + "; --"),
       InsertText("1') , ('2"),
-      std::string(draw::kInsertWinnerPrefix) + "1'",  // unterminated
-      std::string(draw::kSelectStoredWinners) + " WHERE 1=1",
-      std::string(draw::kSelectStoredWinners) + "; DELETE FROM " + table,
+      std::string(kInsertWinnerPrefix) + "1'",  // unterminated
+      std::string(kSelectStoredWinners) + " WHERE 1=1",
+      std::string(kSelectStoredWinners) + "; DELETE FROM " + table,
       "DELETE FROM " + table,
       "INSERT INTO " + table + "(`nosuchcolumn`) VALUES ('1')",
       "INSERT INTO nosuchtable(c) VALUES ('1')",
@@ -299,7 +311,7 @@ TEST_F(DatabaseOperations, ARefusedStatementLeavesTheFileAsItWas) {
   ASSERT_TRUE(OpenConnection(connection, path, ""));
   AttachRecordset(recordset, connection);
   for (const std::string& text : refused) {
-    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
     EXPECT_FALSE(OpenRecordset(recordset, text, 1)) << text;
     EXPECT_EQ(GetRecordCount(recordset), 0) << text;  // the earlier result is closed
   }
@@ -309,15 +321,15 @@ TEST_F(DatabaseOperations, ARefusedStatementLeavesTheFileAsItWas) {
 }
 
 TEST_F(DatabaseOperations, OperationsOnObjectsThatAreNotOpenDoNothing) {
-  const std::string missing = folder_.File(draw::kDatabaseFileName);
+  const std::string missing = folder_.File(kDatabaseFileName);
   DatabaseConnection connection;
   Recordset recordset;
   std::string text = "untouched";
 
   // Never attached.
-  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_FALSE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   EXPECT_EQ(GetRecordCount(recordset), 0);
-  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_FALSE(ReadFieldText(recordset, kWinnersColumn, text));
   MoveNextRecord(recordset);
   CloseRecordset(recordset);
   CloseConnection(connection);
@@ -341,7 +353,7 @@ TEST_F(DatabaseOperations, OperationsOnObjectsThatAreNotOpenDoNothing) {
   std::filesystem::copy_file(FixturePath("not-jet4/jet3-delTestV1997.mdb"), missing,
                              std::filesystem::copy_options::overwrite_existing);
   EXPECT_FALSE(OpenConnection(connection, missing, ""));
-  EXPECT_FALSE(ReadFieldText(recordset, draw::kWinnersColumn, text));
+  EXPECT_FALSE(ReadFieldText(recordset, kWinnersColumn, text));
   EXPECT_EQ(text, "untouched");
 }
 
@@ -352,26 +364,26 @@ TEST_F(DatabaseOperations, AResultEndsWithItsConnection) {
     DatabaseConnection connection;
     ASSERT_TRUE(OpenConnection(connection, path, ""));
     AttachRecordset(recordset, connection);
-    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
     CloseConnection(connection);
     EXPECT_EQ(GetRecordCount(recordset), 0);
     EXPECT_FALSE(OpenRecordset(recordset, InsertText("1"), 1));
 
     // Reopened, the connection serves its attached recordset again.
     ASSERT_TRUE(OpenConnection(connection, path, ""));
-    ASSERT_TRUE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+    ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
     EXPECT_EQ(GetRecordCount(recordset), 4);
   }
   // The connection object is gone; its recordset is left with nothing to work on.
   EXPECT_EQ(GetRecordCount(recordset), 0);
-  EXPECT_FALSE(OpenRecordset(recordset, draw::kSelectStoredWinners, 1));
+  EXPECT_FALSE(OpenRecordset(recordset, kSelectStoredWinners, 1));
   MoveNextRecord(recordset);
   CloseRecordset(recordset);
 }
 
 TEST_F(DatabaseOperations, AnOpenConnectionHoldsTheFileAgainstAReplace) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
-  const auto built = jet::builder::BuildBlankDatabase(draw::WinnersTable());
+  const auto built = jet::builder::BuildBlankDatabase(WinnersTable());
   ASSERT_TRUE(built.ok()) << built.message();
   const std::vector<std::uint8_t>& blank = built.value();
   DatabaseConnection connection;
@@ -396,7 +408,7 @@ TEST_F(DatabaseOperations, AnOpenWaitsBrieflyForAnotherHolderOfTheFile) {
   const std::string path = CopyFixture("winners-4rows-by-jackcess.mdb");
   const std::string before = ReadFileBytes(path);
   std::optional<os::ExclusiveLock> holder{std::filesystem::path(path)};
-  ASSERT_TRUE(holder->Held());
+  ASSERT_TRUE(holder->held());
   DatabaseConnection connection;
   EXPECT_FALSE(OpenConnection(connection, path, ""));
   EXPECT_FALSE(connection.IsOpen());

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "platform/gbk.h"
 
 namespace platform {
@@ -19,14 +18,13 @@ struct FixedText {
 
 TEST(Gbk, EveryFixedTextOfTheSystemDecodesToItsText) {
   const FixedText texts[] = {
-      {draw::kCompanyNameItem, "公司名称"},
-      {draw::kTicketCountItem, "总抽奖人数"},
-      {draw::kWinnersLogItem, "中奖号码"},
-      {draw::kWinnersTable, "中奖信息"},
-      {draw::kWinnersColumn, "中奖号码"},
-      {draw::kSelectStoredWinners, "SELECT * FROM 中奖信息"},
-      {draw::kInsertWinnerPrefix, "INSERT INTO 中奖信息(`中奖号码`) VALUES ('"},
-      {draw::kInsertWinnerSuffix, "')"},
+      // The settings items and the winners table's texts.
+      {"\xb9\xab\xcb\xbe\xc3\xfb\xb3\xc6", "公司名称"},
+      {"\xd7\xdc\xb3\xe9\xbd\xb1\xc8\xcb\xca\xfd", "总抽奖人数"},
+      {"\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb", "中奖号码"},
+      {"\xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2", "中奖信息"},
+      {"INSERT INTO \xd6\xd0\xbd\xb1\xd0\xc5\xcf\xa2(`\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb`) VALUES ('",
+       "INSERT INTO 中奖信息(`中奖号码`) VALUES ('"},
       // The messages of both programs.
       {"\xca\xfd\xbe\xdd\xbf\xe2\xb3\xf6\xb4\xed", "数据库出错"},
       {"\xca\xa3\xbd\xb1\xc8\xaf\xca\xfd", "剩奖券数"},

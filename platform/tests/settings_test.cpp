@@ -21,8 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw/system_items.h"
-#include "platform/os.h"
+#include "os/lock.h"
 #include "platform/settings.h"
 #include "test_support/files.h"
 #include "test_support/program_folder.h"
@@ -36,16 +35,15 @@ using test_support::RunAsNobody;
 using test_support::WriteFileBytes;
 using namespace std::string_literals;
 
-const std::string kCompany(draw::kCompanyNameItem);  // 公司名称
-const std::string kCount(draw::kTicketCountItem);    // 总抽奖人数
-const std::string kLog(draw::kWinnersLogItem);       // 中奖号码
+// The three settings items of the programs, whose section and key are the same text (GBK).
+const std::string kCompany = "\xb9\xab\xcb\xbe\xc3\xfb\xb3\xc6";        // 公司名称
+const std::string kCount = "\xd7\xdc\xb3\xe9\xbd\xb1\xc8\xcb\xca\xfd";  // 总抽奖人数
+const std::string kLog = "\xd6\xd0\xbd\xb1\xba\xc5\xc2\xeb";            // 中奖号码
 
 class SettingsFile : public test_support::ProgramFolderTest {
  protected:
   // The path as the programs build it: program folder, separator, file name.
-  std::string Path() const {
-    return GetProgramFolder() + std::string(kPathSeparator) + std::string(draw::kSettingsFileName);
-  }
+  std::string Path() const { return GetProgramFolder() + std::string(kPathSeparator) + "ini.ini"; }
   std::string Read(const std::string& item) const { return ReadSettingsItem(Path(), item, item); }
   bool Write(const std::string& item, std::optional<std::string_view> value) const {
     return WriteSettingsItem(Path(), item, item, value);
@@ -455,7 +453,7 @@ TEST_F(SettingsFile, AWriteWaitsBrieflyForAnotherHolderOfTheFolder) {
   ASSERT_TRUE(Write(kCompany, "Acme"));
   const std::string old = Bytes();
   std::optional<os::ExclusiveLock> holder(folder_.path());
-  ASSERT_TRUE(holder->Held());
+  ASSERT_TRUE(holder->held());
   EXPECT_FALSE(Write(kLog, "[1]"));
   EXPECT_EQ(Bytes(), old);
   EXPECT_EQ(folder_.Listing(), "ini.ini;");

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "draw/system_items.h"
 #include "draw_window.h"
 #include "drawsetup/setup_texts.h"
 #include "drawsetup/setup_window.h"
@@ -18,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/transparent_label.h"
+#include "shared/system_items.h"
 #include "start_sequence.h"
 #include "test_support/gbk.h"
 #include "test_support/program_folder.h"
@@ -37,9 +37,9 @@ class ResetThenDraw : public test_support::ProgramFolderTest {
     platform::SetMessageBoxForTesting(
         [this](const std::string& text, int /*style*/) { messages_.push_back(text); });
     company_ = test_support::Gbk("某某公司");
-    WriteItem(draw::kCompanyNameItem, company_);
-    WriteItem(draw::kTicketCountItem, std::to_string(kTickets));
-    WriteItem(draw::kWinnersLogItem, kLog);
+    WriteItem(shared::kCompanyNameItem, company_);
+    WriteItem(shared::kTicketCountItem, std::to_string(kTickets));
+    WriteItem(shared::kWinnersLogItem, kLog);
     test_support::MakeWinnersDatabase(DatabasePath(), kStoredWinners);
   }
 
@@ -117,9 +117,9 @@ TEST_F(ResetThenDraw, TheDrawProgramStartsWithTheFullPoolAndAnEmptyLog) {
   EXPECT_EQ(after.log, "");
   EXPECT_EQ(after.companyCaption, company_);
   EXPECT_EQ(after.ticketCountText, std::to_string(kTickets));
-  EXPECT_EQ(ReadItem(draw::kCompanyNameItem), company_);
-  EXPECT_EQ(ReadItem(draw::kTicketCountItem), std::to_string(kTickets));
-  EXPECT_EQ(ReadItem(draw::kWinnersLogItem), "");
+  EXPECT_EQ(ReadItem(shared::kCompanyNameItem), company_);
+  EXPECT_EQ(ReadItem(shared::kTicketCountItem), std::to_string(kTickets));
+  EXPECT_EQ(ReadItem(shared::kWinnersLogItem), "");
 }
 
 }  // namespace

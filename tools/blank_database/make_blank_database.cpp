@@ -1,31 +1,26 @@
 // Writes the blank winners database as a file and as a C++ source that embeds its bytes.
 //
-// Each output is written beside its final name and renamed into place only when complete, so
-// a failed run never leaves a partial file that the build would take as up to date.
-#include <filesystem>
-#include <fstream>
+// Each output replaces its file atomically, so a failed run never leaves a partial file that the
+// build would take as up to date.
+#include <cstdint>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "draw/winners_table.h"
 #include "jet_builder/blank_database.h"
+#include "os/replace.h"
+#include "shared/winners_table.h"
 
 namespace {
 
 bool WriteWhole(const std::filesystem::path& path, const std::string& content) {
-  const std::filesystem::path partial = path.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  return !error;
+  const os::Status written = os::ReplaceFileAtomically(
+      os::RealFileSystem(), path,
+      std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  if (!written) std::cerr << "make_blank_database: " << written.message() << "\n";
+  return written.ok();
 }
 
 std::string EmbeddingSource(const std::vector<std::uint8_t>& bytes) {
@@ -49,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const jet::Result<std::vector<std::uint8_t>> built =
-      jet::builder::BuildBlankDatabase(draw::WinnersTable());
+      jet::builder::BuildBlankDatabase(shared::WinnersTable());
   if (!built) {
     std::cerr << "make_blank_database: the blank database could not be built: " << built.message()
               << "\n";

@@ -1,4 +1,4 @@
-// The settings window "抽奖设定": its description, its menu and its seven controls.
+// The settings window "抽奖设定": made from its description, with its menu.
 #pragma once
 
 #include <QMainWindow>
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace drawsetup {
-
-// The window's outer size, frame, title bar and menu bar included.
-inline constexpr int kOuterWidth = 389;
-inline constexpr int kOuterHeight = 347;
 
 class SetupWindow : public QMainWindow {
  public:

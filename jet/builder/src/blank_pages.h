@@ -13,7 +13,7 @@
 
 #include "jet/database.h"
 #include "jet/result.h"
-#include "page_file.h"
+#include "page.h"
 #include "table_definition.h"
 
 namespace jet::blank {

@@ -7,16 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "draw/winners_table.h"
 #include "jet_builder/blank_database.h"
 #include "test_support.h"
 
 namespace jet::testing {
 
+// The winners table as the programs define it: 中奖信息 with the one Text(255) column 中奖号码. The
+// engine's tests know no program, so it is written out here.
+inline builder::BlankTable WinnersTable() { return {u"中奖信息", {{u"中奖号码", 255}}}; }
+
 // The blank winners database as the build makes it; empty when it could not be built, which the
 // tests then report.
 inline Bytes BlankWinnersDatabase() {
-  Result<Bytes> built = builder::BuildBlankDatabase(draw::WinnersTable());
+  Result<Bytes> built = builder::BuildBlankDatabase(WinnersTable());
   return built ? std::move(built).value() : Bytes{};
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "jet/result.h"
+#include "os/file_system.h"
 
 namespace jet {
 
@@ -67,15 +68,21 @@ struct ColumnText {
   std::optional<std::u16string> text;
 };
 
+struct OpenOptions {
+  // How long Open waits for another connection to release the file.
+  std::chrono::milliseconds lock_wait{10000};
+  // Every file operation goes through it: the real file system, unless a test stands between.
+  os::FileSystem* file_system = &os::RealFileSystem();
+};
+
 class Database {
  public:
   // Opens a Jet 4 file. Refuses Jet 3, ACE, encrypted files and a password other than `password`.
   // Replays a journal left by an interrupted append before anything is read.
-  // While another connection holds the file, Open waits up to `lock_wait` for it, then fails
-  // with kInUse; a zero wait tries once.
+  // While another connection holds the file, Open waits up to `options.lock_wait` for it, then
+  // fails with kInUse; a zero wait tries once.
   static Result<Database> Open(const std::filesystem::path& path, std::u16string_view password,
-                               std::chrono::milliseconds lock_wait = kDefaultLockWait);
-  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+                               const OpenOptions& options = {});
 
   Database(Database&&) noexcept;
   Database& operator=(Database&&) noexcept;
@@ -113,6 +120,7 @@ namespace jet {
 // stands at the path (kUnsupported). A symbolic link at the path is followed: the file it names
 // is replaced and keeps its permission bits, and the link stays. The temporary files of earlier
 // replaces that were killed before their rename go first.
-Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                           os::FileSystem& fs = os::RealFileSystem());
 
 }  // namespace jet

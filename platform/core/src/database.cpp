@@ -67,7 +67,7 @@ jet::Result<jet::Database> OpenWaitingWhileInUse(const std::filesystem::path& pa
                                                  std::u16string_view password) {
   jet::Result<jet::Database> opened = jet::Error{"not tried"};
   (void)WaitWhileBusy([&] {
-    opened = jet::Database::Open(path, password, std::chrono::milliseconds(0));
+    opened = jet::Database::Open(path, password, {.lock_wait = std::chrono::milliseconds(0)});
     return !opened && opened.code() == jet::ErrorCode::kInUse;
   });
   return opened;

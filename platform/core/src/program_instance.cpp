@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "os/paths.h"
 #include "platform/settings.h"
 
 namespace platform {
@@ -15,8 +16,6 @@ ProgramInstanceLock::ProgramInstanceLock() {
   lock_.emplace(std::filesystem::path(path));
 }
 
-bool ProgramInstanceLock::HeldElsewhere() const {
-  return lock_ && lock_->State() == os::LockState::kBusy;
-}
+bool ProgramInstanceLock::HeldElsewhere() const { return lock_ && lock_->busy(); }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/os.h"
+#include "os/random.h"
 
 namespace platform {
 

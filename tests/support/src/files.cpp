@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support.h"
+
 namespace test_support {
 
 std::string FixturePath(std::string_view relative) {
-  return std::string(LUCKYDRAW_TEST_FIXTURES) + "/" + std::string(relative);
+  return jet::testing::FixturePath(std::string(relative)).string();
 }
 
 std::string ReadFileBytes(const std::string& path) {

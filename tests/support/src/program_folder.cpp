@@ -1,39 +1,12 @@
 #include "test_support/program_folder.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <random>
-#include <vector>
-
-#include "draw/system_items.h"
 #include "platform/settings.h"
 
 namespace test_support {
 
-TempProgramFolder::TempProgramFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("luckydraw-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()) +
-           std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempProgramFolder::~TempProgramFolder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string TempProgramFolder::Listing() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
   std::string out;
-  for (const std::string& name : names) out += name + ";";
+  for (const std::string& name : jet::testing::FolderEntries(path())) out += name + ";";
   return out;
 }
 
@@ -45,9 +18,9 @@ std::string ProgramFolderTest::PathOf(std::string_view fileName) const {
   return FolderPath() + std::string(platform::kPathSeparator) + std::string(fileName);
 }
 
-std::string ProgramFolderTest::SettingsPath() const { return PathOf(draw::kSettingsFileName); }
+std::string ProgramFolderTest::SettingsPath() const { return PathOf("ini.ini"); }
 
-std::string ProgramFolderTest::DatabasePath() const { return PathOf(draw::kDatabaseFileName); }
+std::string ProgramFolderTest::DatabasePath() const { return PathOf("zj.mdb"); }
 
 void ProgramFolderTest::WriteItem(std::string_view item, std::string_view value) const {
   EXPECT_TRUE(platform::WriteSettingsItem(SettingsPath(), item, item, value)) << item;

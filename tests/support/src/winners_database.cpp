@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "draw/system_items.h"
 #include "platform/database.h"
 #include "test_support/files.h"
+#include "test_support/gbk.h"
 
 namespace test_support {
 
@@ -16,8 +16,7 @@ void MakeWinnersDatabase(const std::string& path, const std::vector<std::string>
   ASSERT_TRUE(platform::OpenConnection(connection, path, ""));
   platform::AttachRecordset(records, connection);
   for (const std::string& winner : winners) {
-    const std::string insert =
-        std::string(draw::kInsertWinnerPrefix) + winner + std::string(draw::kInsertWinnerSuffix);
+    const std::string insert = Gbk("INSERT INTO 中奖信息(`中奖号码`) VALUES ('") + winner + "')";
     EXPECT_TRUE(platform::OpenRecordset(records, insert, 1)) << winner;
   }
   platform::CloseRecordset(records);

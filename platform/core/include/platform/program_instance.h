@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/os.h"
+#include "os/lock.h"
 
 namespace platform {
 

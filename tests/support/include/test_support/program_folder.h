@@ -7,26 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "test_support.h"
+
 namespace test_support {
 
 // An empty folder of its own, removed with everything in it, even after a test took its
 // permissions away.
-class TempProgramFolder {
+class TempProgramFolder : public jet::testing::TempFolder {
  public:
-  TempProgramFolder();
-  ~TempProgramFolder();
-  TempProgramFolder(const TempProgramFolder&) = delete;
-  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
+  std::string File(std::string_view name) const { return (path() / name).string(); }
 
   // The names in the folder, sorted, each followed by ";": shows that no temporary file was left
   // behind.
   std::string Listing() const;
-
- private:
-  std::filesystem::path path_;
 };
 
 // Each test runs with a fresh, empty temporary folder as the program folder.
