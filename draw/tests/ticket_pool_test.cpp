@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         PoolCase{"closes the gap", 3, {"2"}, {"1", "3"}},
         PoolCase{"ends", 5, {"5", "1"}, {"2", "3", "4"}}, PoolCase{"all", 3, {"3", "1", "2"}, {}},
         PoolCase{"all then again", 2, {"1", "2", "1", "2"}, {}}),
-    [](const testing::TestParamInfo<PoolCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<PoolCase>& param_info) {
+      std::string name = param_info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResetFailure{"fifo", PutFifoAtDatabase, false, kDatabaseNotAFileMessage},
         ResetFailure{"link_to_itself", LinkDatabaseToItself, false, kDatabaseNotAFileMessage},
         ResetFailure{"file_size_limit", LimitTheFileSize, false, kDatabaseWriteErrorMessage}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // A way for the log's clearing to fail after zj.mdb was replaced.
 struct LogNotCleared {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogNotCleared{"read_only_settings_mount", MountSettingsReadOnly, false},
                       LogNotCleared{"settings_fifo", PutFifoAtSettings, false},
                       LogNotCleared{"settings_folder", PutFolderAtSettings, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // Links to files in another folder: the files they name are written, each in its own folder and
 // with its own permission bits, and the links stay links.

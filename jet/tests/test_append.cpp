@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Winners, TenThousandAppends,
                          ::testing::Values("winners-blank-by-jackcess.mdb",
                                            "winners-4rows-by-jackcess.mdb",
                                            "winners-2000rows-by-jackcess.mdb"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param;
                            return name.substr(0, name.find("-by")).replace(name.find('-'), 1, "_");
                          });
 

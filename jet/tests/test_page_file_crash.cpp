@@ -176,8 +176,9 @@ TEST_F(UndoneCommit, StaysUndoneAfterAPowerCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CutTest, ::testing::Values(CutMode::kPowerCut, CutMode::kFailOnce),
-                         [](const auto& info) {
-                           return info.param == CutMode::kPowerCut ? "PowerCut" : "FailedStep";
+                         [](const auto& param_info) {
+                           return param_info.param == CutMode::kPowerCut ? "PowerCut"
+                                                                         : "FailedStep";
                          });
 
 // Journals never written whole: each is thrown away, and the file stays as it is.

@@ -119,7 +119,7 @@ TEST_P(FixtureReadTest, EveryTableReadsAsTheIndependentReadersReadIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet4, FixtureReadTest, ::testing::ValuesIn(FixturesIn("jet4")),
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& param_info) { return TestName(param_info.param); });
 
 TEST(FixtureRead, ATableTheDatabaseDoesNotHaveIsNotFound) {
   auto db = Database::Open(FixturePath("jet4/winners-4rows-by-jackcess.mdb"), u"");

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ::chmod(path.c_str(), 0444);
                   },
                   ErrorCode::kReadOnly, true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 // A write error of no other kind (here the file-size limit) is an I/O error.
 TEST_F(ReplaceTest, AWriteErrorOfAnotherKindIsAnIoError) {
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteBytes(folder / "zj.mdb-journal", ForeignJournal());
                          return folder / "zj.mdb";
                        }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace
 }  // namespace jet

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"break_and_trailing_blank", "a\n ", "\"\\:a\\n \""},
         StoredValue{"gbk_5c_second_byte", "\x81\x5c\n", "\\:\x81\x5c\x5c\\n"},
         StoredValue{"injection", kInjection, "\\:\\r\\n[" + kLog + "]\\r\\n" + kLog + "=x"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(SettingsFile, AWinnersLogOfAHundredThousandEntriesReadsBackWhole) {
   std::string log;
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignFile{"nul_bytes", "[a]\r\n\0\0junk\r\nk=1\0 2\r\n"s, "a", "k", "1\0 2"s},
         ForeignFile{"invalid_gbk", "[a]\r\nk=\xff\xfe\x81\r\n", "a", "k", "\xff\xfe\x81"},
         ForeignFile{"empty_file", "", "a", "k", ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(SettingsFile, WritesIntoForeignFilesKeepTheirOtherBytes) {
   struct Case {

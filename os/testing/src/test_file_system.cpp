@@ -60,7 +60,7 @@ const char* CutModeName(CutMode mode) {
 
 // What the disk holds as of the last flushes, for every file and folder met.
 struct TestFileSystem::Disk {
-  explicit Disk(bool losing) : losing(losing) {}
+  explicit Disk(bool losses) : losing(losses) {}
 
   struct FlushedFile {
     std::filesystem::path kept;         // a link of our own, so that the file outlives its names
