@@ -44,11 +44,4 @@ inline bool InRange(std::size_t size, std::size_t offset, std::size_t length) {
   return offset <= size && length <= size - offset;
 }
 
-// A row pointer: page number in the upper 24 bits, row number on the page in the lowest 8.
-inline std::uint32_t PointerPage(std::uint32_t pointer) { return pointer >> 8; }
-inline unsigned PointerRow(std::uint32_t pointer) { return pointer & 0xFFu; }
-inline std::uint32_t MakePointer(std::uint32_t page, unsigned row) {
-  return (page << 8) | (row & 0xFFu);
-}
-
 }  // namespace jet

@@ -45,7 +45,7 @@ Result<RowSlot> GetRowSlot(const Page& page, unsigned row) {
 Page NewDataPage(std::uint32_t owner) {
   Page page{};
   page[0] = kPageTypeData;
-  page[1] = 0x01;
+  page[1] = kPageWrittenMark;
   StoreU16(page.data() + kDataPageFreeOffset, kEmptyDataPageFree);
   StoreU32(page.data() + kDataPageOwnerOffset, owner);
   return page;
