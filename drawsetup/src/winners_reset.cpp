@@ -6,6 +6,8 @@
 #include "drawsetup/setup_handlers.h"
 #include "drawsetup/setup_texts.h"
 #include "jet/database.h"
+#include "os/paths.h"
+#include "platform/busy_wait.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "shared/program_files.h"
@@ -37,8 +39,19 @@ std::string_view ResetWinners() {
   // Removing the old file and writing the blank one are a single atomic replacement, so that no
   // outcome leaves zj.mdb missing or half written: it counts as both file steps at once. It fails,
   // leaving the old file as it was, while a connection (the draw program's) holds the file open.
-  const jet::Status replaced = jet::ReplaceDatabaseFile(
-      std::filesystem::path(shared::DatabasePath()), BlankWinnersDatabase());
+  const std::filesystem::path database(shared::DatabasePath());
+  // Every writer of the folder's files takes its lock for a moment; one that keeps it longer
+  // than the short wait fails the reset rather than freezing the window. The lock is released
+  // before the log is cleared, whose write takes it again.
+  std::optional<os::ExclusiveLock> folderLock;
+  if (const auto file = os::FollowLinks(database); file) {
+    folderLock.emplace(file->parent_path());
+    if (!platform::WaitForLock(*folderLock) && folderLock->busy()) return kClearFailedMessage;
+  }
+  jet::Status replaced =
+      jet::ReplaceDatabaseFile(database, BlankWinnersDatabase(), os::RealFileSystem(),
+                               folderLock && folderLock->held() ? &*folderLock : nullptr);
+  folderLock.reset();
   if (!replaced.ok()) return ReplaceFailedMessage(replaced.code());
 
   // With the log left in place the draw program's next start would show it over a full pool, so

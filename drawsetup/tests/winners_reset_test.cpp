@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "folder_mount.h"
 #include "jet/database.h"
 #include "message_box_watcher.h"
+#include "os_testing/lock_holder_process.h"
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "read_only_folder.h"
@@ -162,6 +164,28 @@ TEST_F(WinnersResetTest, FailsAndChangesNothingWhileAConnectionHoldsTheDatabase)
     EXPECT_EQ(winners->rows.size(), 4u) << "the connection still reads the old file";
   }
   // Once the connection is closed, the reset goes through.
+  EXPECT_EQ(ClickReset(), kCleared);
+  EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
+}
+
+// Another program keeps the folder's lock, which every writer of its files takes: the reset waits
+// a short while with the window's timers going, then fails as for a file in use.
+TEST_F(WinnersResetTest, WaitsAShortWhileForAHeldFolderThenFailsAndChangesNothing) {
+  PutOldDatabase();
+  const std::string before = ReadFileBytes(DatabasePath());
+  const std::string settingsBefore = ReadFileBytes(SettingsPath());
+  {
+    os::testing::LockHolderProcess holder{std::filesystem::path(DatabasePath()).parent_path()};
+    ASSERT_TRUE(holder.held());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(50);
+    EXPECT_EQ(ClickReset(), kClearFailed);
+    EXPECT_GT(ticks, 10) << "the window's timers went on during the wait";
+    EXPECT_EQ(ReadFileBytes(DatabasePath()), before);
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), settingsBefore);
+  }
   EXPECT_EQ(ClickReset(), kCleared);
   EXPECT_EQ(ReadFileBytes(DatabasePath()), BlankBytes());
 }

@@ -11,6 +11,10 @@
 #include "os/paths.h"
 #include "os/replace.h"
 
+#include <optional>
+#include <string_view>
+#include <system_error>
+
 namespace jet {
 namespace {
 
@@ -56,19 +60,59 @@ Status TakeOverOldFile(os::FileSystem& fs, const std::filesystem::path& path,
   return RemoveJournalNotOf(fs, path, old_file);
 }
 
+// Resets of an earlier version named their new file "<name>.new-<pid>-<counter>-<clock>", the
+// three in decimal digits, and one killed before its rename left it there.
+bool IsEarlierResetsNewFile(std::string_view name, std::string_view database_name) {
+  if (!name.starts_with(database_name)) return false;
+  name.remove_prefix(database_name.size());
+  if (!name.starts_with(".new-")) return false;
+  name.remove_prefix(5);
+  for (int field = 0; field < 3; ++field) {
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    name.remove_prefix(digits);
+    if (field < 2) {
+      if (!name.starts_with('-')) return false;
+      name.remove_prefix(1);
+    }
+  }
+  return name.empty();
+}
+
+// Only under the folder's lock, which every reset takes, so that none is still writing one.
+void RemoveEarlierResetsNewFiles(os::FileSystem& fs, const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(file.parent_path(), error);
+  const std::string database_name = file.filename().string();
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::error_code ignored;
+    if (IsEarlierResetsNewFile(entries->path().filename().string(), database_name) &&
+        entries->symlink_status(ignored).type() == std::filesystem::file_type::regular) {
+      (void)fs.Remove(entries->path());
+    }
+  }
+}
+
 }  // namespace
 
 Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                           os::FileSystem& fs) {
+                           os::FileSystem& fs, const os::ExclusiveLock* folder_lock) {
   Result<std::filesystem::path> file = os::FollowLinks(path);
   if (!file) return file.status();
+  std::optional<os::ExclusiveLock> own_lock;
+  if (folder_lock == nullptr) {
+    folder_lock = &own_lock.emplace(file->parent_path(), os::kWaitForever, fs);
+  }
+  if (folder_lock->held()) RemoveEarlierResetsNewFiles(fs, *file);
   // A journal of the old file's interrupted transaction dies with it. It is not removed here:
   // a connection to the new file may already be writing its own journal under that name. The
   // next Open of the new file finds the stale one foreign and sets it aside under its lock.
-  return os::ReplaceFileAtomically(fs, *file, bytes,
-                                   {.before_rename = [&](const os::File* old_file) {
-                                     return TakeOverOldFile(fs, path, *file, old_file);
-                                   }});
+  return os::ReplaceFileAtomically(
+      fs, *file, bytes,
+      {.folder_lock = folder_lock, .before_rename = [&](const os::File* old_file) {
+         return TakeOverOldFile(fs, path, *file, old_file);
+       }});
 }
 
 }  // namespace jet

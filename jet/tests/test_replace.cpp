@@ -201,7 +201,9 @@ TEST_F(ReplaceTest, ALinkIsFollowedAndStays) {
 // A replace killed between making its new file and renaming it leaves that file behind; the
 // next replace removes it, and only such files, while it holds the lock of the folder.
 TEST_F(ReplaceTest, TheNewFilesOfKilledReplacesGoWithTheNextOne) {
-  const std::string left[] = {".zj.mdb.0123456789ab.tmp", ".zj.mdb.fedcba987654.tmp"};
+  const std::string left[] = {".zj.mdb.0123456789ab.tmp", ".zj.mdb.fedcba987654.tmp",
+                              // as an earlier version named them
+                              "zj.mdb.new-1234-0-567890", "zj.mdb.new-7-12-0"};
   const std::string kept[] = {
       ".zj.mdb.0123456789a.tmp",      // a digit short
       ".zj.mdb.0123456789abc.tmp",    // a digit more
@@ -211,7 +213,10 @@ TEST_F(ReplaceTest, TheNewFilesOfKilledReplacesGoWithTheNextOne) {
       "zj.mdb.0123456789ab.tmp",      // no leading dot
       ".other.mdb.0123456789ab.tmp",  // another file's
       ".ini.ini.0123456789ab.tmp",    // the settings file's
-      "zj.mdb.new-1234-0-567890",     // no temporary name of ours
+      "zj.mdb.new-1234-0",            // a field short
+      "zj.mdb.new-1234-0-5x",         // not digits
+      "zj.mdb.new-1234-0-5-6",        // a field more
+      "ini.ini.new-1234-0-567890",    // another file's
   };
   WriteBytes(path_, kOld);
   for (const std::string& name : left) WriteBytes(folder_ / name, Bytes(100, 1));

@@ -19,6 +19,7 @@
 
 #include "jet/result.h"
 #include "os/file_system.h"
+#include "os/lock.h"
 
 namespace jet {
 
@@ -106,8 +107,10 @@ namespace jet {
 // (kReadOnly), when the volume is full (kNoSpace) and when something other than a regular file
 // stands at the path (kUnsupported). A symbolic link at the path is followed: the file it names
 // is replaced and keeps its permission bits, and the link stays. The temporary files of earlier
-// replaces that were killed before their rename go first.
+// replaces that were killed before their rename go first. A caller that holds the lock of the
+// folder of the file (its links followed) already passes it; otherwise the replace waits for it.
 Status ReplaceDatabaseFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                           os::FileSystem& fs = os::RealFileSystem());
+                           os::FileSystem& fs = os::RealFileSystem(),
+                           const os::ExclusiveLock* folder_lock = nullptr);
 
 }  // namespace jet

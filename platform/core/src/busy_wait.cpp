@@ -48,4 +48,12 @@ bool WaitWhileBusy(const std::function<bool()>& stillBusy, std::chrono::millisec
   return true;
 }
 
+bool WaitForLock(os::ExclusiveLock& lock) {
+  (void)WaitWhileBusy([&lock] {
+    (void)lock.TryAgain();
+    return lock.busy();
+  });
+  return lock.held();
+}
+
 }  // namespace platform

@@ -49,11 +49,7 @@ bool WriteSettingsItem(const std::string& path, std::string_view section, std::s
   // is held from the read to the end of the replace, which removes, under it, the temporary
   // files that killed writers left.
   os::ExclusiveLock lock(file->parent_path(), std::chrono::milliseconds(0), fs);
-  const bool turn = WaitWhileBusy([&lock] {
-    (void)lock.TryAgain();
-    return lock.busy();
-  });
-  if (!turn) return false;
+  if (!WaitForLock(lock) && lock.busy()) return false;
   os::Result<std::string> content = os::ReadWholeFile(fs, *file);
   // A file that exists but cannot be read is never replaced: its other items would be lost.
   if (!content && content.code() != os::ErrorCode::kNotFound) return false;

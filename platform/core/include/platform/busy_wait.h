@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+#include "os/lock.h"
+
 namespace platform {
 
 // How long a step waits for a holder before it fails: a holder normally lets go within a blink,
@@ -17,5 +19,8 @@ inline constexpr std::chrono::milliseconds kBusyWaitLimit{3000};
 // middle of the caller's step. Returns false when the time ran out while still busy.
 bool WaitWhileBusy(const std::function<bool()>& stillBusy,
                    std::chrono::milliseconds limit = kBusyWaitLimit);
+
+// Tries `lock` again while another holder has it, within that same short wait. True once held.
+bool WaitForLock(os::ExclusiveLock& lock);
 
 }  // namespace platform
