@@ -40,14 +40,16 @@ ByteWriter& ByteWriter::U8(std::uint8_t v) {
   return *this;
 }
 ByteWriter& ByteWriter::U16(std::uint16_t v) {
-  return U8(static_cast<std::uint8_t>(v)).U8(static_cast<std::uint8_t>(v >> 8));
+  AppendU16(bytes_, v);
+  return *this;
 }
 ByteWriter& ByteWriter::U32(std::uint32_t v) {
-  return U16(static_cast<std::uint16_t>(v)).U16(static_cast<std::uint16_t>(v >> 16));
+  AppendU32(bytes_, v);
+  return *this;
 }
 ByteWriter& ByteWriter::Double(double v) {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  return U32(static_cast<std::uint32_t>(bits)).U32(static_cast<std::uint32_t>(bits >> 32));
+  AppendU64(bytes_, std::bit_cast<std::uint64_t>(v));
+  return *this;
 }
 ByteWriter& ByteWriter::Raw(std::span<const std::uint8_t> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
