@@ -29,8 +29,6 @@ class Engine {
   Result<Table> ReadTable(std::u16string_view name) const;
   Status AppendRow(std::u16string_view table, const std::vector<ColumnText>& values);
 
-  const PageStore& store() const { return *store_; }
-
  private:
   explicit Engine(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
   Result<const CatalogTable*> FindTable(std::u16string_view name) const;

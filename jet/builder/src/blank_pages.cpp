@@ -189,7 +189,7 @@ Bytes LongValueInOneRow(std::uint32_t length, std::uint32_t row_pointer) {
 Result<Page> DataPage(std::uint32_t owner, const std::vector<Bytes>& rows) {
   Page page = NewDataPage(owner);
   for (const Bytes& row : rows) {
-    if (auto added = AddRow(page, row); !added) return Error{added.message()};
+    if (auto added = AddRow(page, row); !added) return added.status();
   }
   return page;
 }
