@@ -38,6 +38,10 @@ class DrawControls {
   virtual void SetCompanyLabelWidth(int width) = 0;
   virtual int WindowWidth() const = 0;
 
+  // Puts the window on the screen, painted, now rather than when the message loop next runs;
+  // the operator's input waits for the message loop.
+  virtual void ShowNow() = 0;
+
   // Registers a hot key for the window, with 标签1_热键 as the receiver of its notifications.
   virtual std::int32_t RegisterHotKey(int modifiers, int virtualKey) = 0;
 

@@ -1,10 +1,14 @@
 #include "draw_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QThread>
+#include <QWindow>
 
 #include "draw_cycle.h"
 #include "platform/form_description.h"
@@ -126,6 +130,24 @@ void DrawWindow::SetCompanyLabelWidth(int width) {
 }
 
 int DrawWindow::WindowWidth() const { return width(); }
+
+void DrawWindow::ShowNow() {
+  if (!isVisible()) return;
+  // The window system maps a shown window in its own time and asks for the first paint when it
+  // has. Until then only its events are handled here; a window manager that never maps it costs
+  // the wait and no more.
+  constexpr int kLongestWaitMs = 500;
+  QElapsedTimer waited;
+  waited.start();
+  QWindow* handle = windowHandle();
+  while (handle != nullptr && !handle->isExposed() && waited.elapsed() < kLongestWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!handle->isExposed()) QThread::msleep(1);
+  }
+  repaint();
+  // Sends the painted picture to the window system.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 std::int32_t DrawWindow::RegisterHotKey(int modifiers, int virtualKey) {
   return platform::RegisterWindowHotKey(this, hotKeyLabel_, modifiers, virtualKey);

@@ -35,6 +35,7 @@ class DrawWindow : public QWidget, public DrawControls {
   void SetCompanyName(const std::string& name) override;
   void SetCompanyLabelWidth(int width) override;
   int WindowWidth() const override;
+  void ShowNow() override;
   std::int32_t RegisterHotKey(int modifiers, int virtualKey) override;
   platform::DatabaseConnection& Connection() override;
   platform::Recordset& Records() override;

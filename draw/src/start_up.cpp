@@ -1,10 +1,13 @@
 #include "start_up.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw_texts.h"
 #include "globals.h"
+#include "os/memory.h"
 #include "platform/database.h"
 #include "platform/hot_key.h"
 #include "platform/message_box.h"
@@ -28,14 +31,17 @@ using shared::SettingsPath;
 namespace {
 
 // Appends the winners stored in the winners table to `storedWinners`, in the order the records
-// come. False when the table cannot be read or one of its records cannot.
-bool ReadStoredWinners(platform::Recordset& records, std::vector<std::string>& storedWinners) {
+// come, as the numbers of the pool's tickets they are: a million of them take 4 MB where their
+// texts took tens, and the others (above N, no ticket's text) would remove nothing. False when
+// the table cannot be read or one of its records cannot.
+bool ReadStoredWinners(platform::Recordset& records, std::vector<std::int32_t>& storedWinners) {
   if (!platform::OpenRecordset(records, kSelectStoredWinners, 1)) return false;
   std::string field;
   const std::int32_t count = platform::GetRecordCount(records);
+  storedWinners.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (std::int32_t i = 1; i <= count; ++i) {
     if (!platform::ReadFieldText(records, kWinnersColumn, field)) return false;
-    storedWinners.push_back(field);
+    if (const auto number = ticketPool.NumberOf(field)) storedWinners.push_back(*number);
     platform::MoveNextRecord(records);
   }
   return true;
@@ -49,7 +55,7 @@ void EndWithDatabaseError() {
 }  // namespace
 
 void OnMainWindowCreated(DrawControls& window) {
-  std::vector<std::string> storedWinners;
+  std::vector<std::int32_t> storedWinners;
 
   // Neither registration is tested: a key that cannot be registered simply never acts.
   hotKeyStartId = window.RegisterHotKey(platform::kModifierNone, platform::kVirtualKeyF1);
@@ -65,6 +71,8 @@ void OnMainWindowCreated(DrawControls& window) {
       platform::ReadSettingsItem(SettingsPath(), kWinnersLogItem, kWinnersLogItem));
 
   ticketPool.BuildTicketPool(platform::TicketCountFromText(totalParticipantsText));
+  // Reading many stored winners takes a while: the operator sees the window meanwhile.
+  window.ShowNow();
 
   platform::DatabaseConnection& connection = window.Connection();
   platform::Recordset& records = window.Records();
@@ -82,9 +90,12 @@ void OnMainWindowCreated(DrawControls& window) {
     return;
   }
   // Only the database decides which numbers are out; the winners log plays no part.
-  for (const std::string& winner : storedWinners) ticketPool.RemoveTicket(winner);
+  ticketPool.RemoveNumbers(std::move(storedWinners));
   platform::CloseRecordset(records);
   platform::CloseConnection(connection);
+  // The program runs on with the pool's removed numbers and the log: the memory the read took
+  // goes back to the system.
+  os::ReturnFreeMemory();
 }
 
 }  // namespace draw

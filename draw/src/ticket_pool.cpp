@@ -16,8 +16,9 @@ std::optional<std::int32_t> TicketNumber(std::string_view text, std::int32_t n) 
   }
   std::int64_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + digit;
   }
   if (value > n) return std::nullopt;
   return static_cast<std::int32_t>(value);
@@ -38,6 +39,20 @@ void TicketPool::BuildTicketPool(std::int32_t n) {
 
 void TicketPool::RemoveTicket(std::string_view ticket) {
   if (const auto number = TicketNumber(ticket, n_)) pending_.push_back(*number);
+}
+
+std::optional<std::int32_t> TicketPool::NumberOf(std::string_view ticket) const {
+  return TicketNumber(ticket, n_);
+}
+
+void TicketPool::RemoveNumbers(std::vector<std::int32_t> numbers) {
+  std::erase_if(numbers, [this](std::int32_t number) { return number < 1 || number > n_; });
+  numbers.shrink_to_fit();  // the pool keeps 4 bytes a removal, and no more
+  if (pending_.empty()) {
+    pending_ = std::move(numbers);  // taken over, not copied
+  } else {
+    pending_.insert(pending_.end(), numbers.begin(), numbers.end());
+  }
 }
 
 void TicketPool::Settle() const {

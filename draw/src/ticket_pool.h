@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ class TicketPool {
   // Removes the member whose text equals `ticket` byte for byte, if there is one; otherwise the
   // pool is unchanged ("07" and " 7" equal no member). The caller is not told which happened.
   void RemoveTicket(std::string_view ticket);
+
+  // The number whose text `ticket` is, when the pool was built with a member of that text (its
+  // decimal text from 1 to N), whether or not it has been removed since.
+  std::optional<std::int32_t> NumberOf(std::string_view ticket) const;
+  // Removes the members of these numbers, as RemoveTicket of their texts in this order would: a
+  // number already removed removes nothing. For many removals at once (the stored winners).
+  void RemoveNumbers(std::vector<std::int32_t> numbers);
 
   // The member at a position from RandomInteger(1, size). The pool must not be empty.
   std::string PickRandomTicket() const;

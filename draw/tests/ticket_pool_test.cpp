@@ -41,6 +41,28 @@ TEST_P(PoolCases, HoldsTheMembersInOrder) {
   EXPECT_EQ(pool.Size(), static_cast<std::int32_t>(c.members.size()));
   EXPECT_EQ(Members(pool), c.members);
   for (const std::string& member : c.members) EXPECT_TRUE(pool.Contains(member)) << member;
+
+  // The same removals as numbers, all at once, as the start-up makes them.
+  TicketPool byNumber;
+  byNumber.BuildTicketPool(c.n);
+  std::vector<std::int32_t> numbers;
+  for (const std::string& removal : c.removals) {
+    if (const auto number = byNumber.NumberOf(removal)) numbers.push_back(*number);
+  }
+  byNumber.RemoveNumbers(numbers);
+  EXPECT_EQ(Members(byNumber), c.members);
+  // Numbers name members, removed or not: a second batch of them removes nothing more.
+  for (const std::string& removal : c.removals) {
+    EXPECT_EQ(byNumber.NumberOf(removal), pool.NumberOf(removal)) << removal;
+  }
+  byNumber.RemoveNumbers(numbers);
+  EXPECT_EQ(Members(byNumber), c.members);
+  // After a single removal that no query has settled yet.
+  TicketPool mixed;
+  mixed.BuildTicketPool(c.n);
+  if (!c.removals.empty()) mixed.RemoveTicket(c.removals.front());
+  mixed.RemoveNumbers(numbers);
+  EXPECT_EQ(Members(mixed), c.members);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -34,6 +34,14 @@ Result<Table> Database::ReadTable(std::u16string_view name) const {
   return impl_->engine.ReadTable(name);
 }
 
+Result<std::vector<Column>> Database::TableColumns(std::u16string_view name) const {
+  return impl_->engine.TableColumns(name);
+}
+
+Status Database::VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const {
+  return impl_->engine.VisitRows(name, visit);
+}
+
 Status Database::AppendRow(std::u16string_view table, const std::vector<ColumnText>& values) {
   return impl_->engine.AppendRow(table, values);
 }

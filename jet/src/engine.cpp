@@ -128,6 +128,48 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
   return table;
 }
 
+Result<std::vector<Column>> Engine::TableColumns(std::u16string_view name) const {
+  auto found = FindTable(name);
+  if (!found) return found.status();
+  auto definition = Definition((*found)->tdef_page);
+  if (!definition) {
+    return Error{"table \"" + Utf8((*found)->name) + "\": " + definition.message(),
+                 definition.code()};
+  }
+  std::vector<Column> columns;
+  for (const ColumnDefinition& c : (*definition)->columns) {
+    columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
+  }
+  return columns;
+}
+
+Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const {
+  auto found = FindTable(name);
+  if (!found) return found.status();
+  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
+  auto definition = Definition((*found)->tdef_page);
+  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
+  const TableDefinition& tdef = **definition;
+
+  std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
+  ReusableRow row_values;
+  Status visitor_failure;
+  Status scanned = ScanRows(*store_, tdef, [&](std::span<const std::uint8_t> row) -> Status {
+    if (Status decoded = DecodeRow(*store_, tdef, row, row_values, long_value_budget); !decoded) {
+      return decoded;
+    }
+    if (Status visited = visit(row_values.values); !visited) {
+      visitor_failure = std::move(visited);
+      return visitor_failure;
+    }
+    return {};
+  });
+  // The visitor's own failure comes back as it gave it.
+  if (!visitor_failure) return visitor_failure;
+  if (!scanned) return Error{quoted + ": " + scanned.message(), scanned.code()};
+  return {};
+}
+
 Status Engine::AppendRow(std::u16string_view table_name, const std::vector<ColumnText>& values) {
   auto found = FindTable(table_name);
   if (!found) return found.status();

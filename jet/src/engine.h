@@ -27,6 +27,8 @@ class Engine {
 
   std::vector<std::u16string> UserTableNames() const;
   Result<Table> ReadTable(std::u16string_view name) const;
+  Result<std::vector<Column>> TableColumns(std::u16string_view name) const;
+  Status VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const;
   Status AppendRow(std::u16string_view table, const std::vector<ColumnText>& values);
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "byte_order.h"
@@ -27,19 +28,42 @@ Error DamagedRow(const std::string& what) {
   return Error{"damaged row: " + what, ErrorCode::kDamaged};
 }
 
-// Decodes one present (not null) value from its bytes into `out`, which is null on entry.
+bool IsTextType(const ColumnDefinition& column) {
+  const auto type = static_cast<ColumnType>(column.type);
+  return type == ColumnType::kText || type == ColumnType::kMemo;
+}
+
+// Makes `value` null, keeping the storage of a text or byte string it held in `spare`.
+void SetAside(Value& value, ReusableRow::Storage& spare) {
+  if (auto* text = std::get_if<std::u16string>(&value)) {
+    spare.text = std::move(*text);
+  } else if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+    spare.bytes = std::move(*bytes);
+  }
+  value.emplace<std::monostate>();
+}
+
+// The buffer a text value is decoded into: the text `out` holds, else the storage an earlier
+// value of the column left in `spare`, when there is one.
+std::u16string& TextValue(Value& out, std::u16string* spare) {
+  if (auto* text = std::get_if<std::u16string>(&out)) return *text;
+  return spare ? out.emplace<std::u16string>(std::move(*spare)) : out.emplace<std::u16string>();
+}
+
+// Decodes one present (not null) value from its bytes into `out`, which is null on entry or,
+// for a text, may hold the text of an earlier row. Texts and byte strings take over the storage
+// of `spare` when it is given.
 Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
                    std::span<const std::uint8_t> bytes, std::uint64_t& long_value_budget,
-                   Value& out) {
+                   Value& out, ReusableRow::Storage* spare) {
   const auto type = static_cast<ColumnType>(column.type);
-  const std::size_t need = FixedSize(column);
   const bool numeric_type =
       type == ColumnType::kByte || type == ColumnType::kInt16 || type == ColumnType::kInt32 ||
       type == ColumnType::kMoney || type == ColumnType::kFloat || type == ColumnType::kDouble ||
       type == ColumnType::kDateTime || type == ColumnType::kGuid || type == ColumnType::kNumeric;
   if (numeric_type) {
     if (bytes.empty()) return {};  // a variable column of a fixed-size type, left empty
-    if (bytes.size() < need) return DamagedRow("a value is shorter than its type");
+    if (bytes.size() < FixedSize(column)) return DamagedRow("a value is shorter than its type");
   }
   const std::uint8_t* p = bytes.data();
   switch (type) {
@@ -77,12 +101,12 @@ Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
       out = FormatGuid(p);
       return {};
     case ColumnType::kText:
-      DecodeText(bytes, out.emplace<std::u16string>());
+      DecodeText(bytes, TextValue(out, spare ? &spare->text : nullptr));
       return {};
     case ColumnType::kMemo: {
       auto data = ReadLongValue(store, bytes, long_value_budget);
       if (!data) return data.status();
-      DecodeText(*data, out.emplace<std::u16string>());
+      DecodeText(*data, TextValue(out, spare ? &spare->text : nullptr));
       return {};
     }
     case ColumnType::kOle: {
@@ -91,9 +115,12 @@ Status DecodeValue(const PageStore& store, const ColumnDefinition& column,
       out = std::move(*data);
       return {};
     }
-    default:  // Binary and types we do not interpret
-      out.emplace<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    default: {  // Binary and types we do not interpret
+      auto& data = spare ? out.emplace<std::vector<std::uint8_t>>(std::move(spare->bytes))
+                         : out.emplace<std::vector<std::uint8_t>>();
+      data.assign(bytes.begin(), bytes.end());
       return {};
+    }
   }
 }
 
@@ -136,10 +163,13 @@ std::u16string FormatDecimal(unsigned __int128 magnitude, bool negative, unsigne
   return std::u16string(digits.begin(), digits.end());
 }
 
-Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
-                 std::span<const std::uint8_t> row, std::vector<Value>& values,
-                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted) {
-  values.assign(tdef.columns.size(), Value{});
+namespace {
+
+// DecodeRow, with `spare` (one entry per column) holding storage the values may take over.
+Status DecodeRowInto(const PageStore& store, const TableDefinition& tdef,
+                     std::span<const std::uint8_t> row, std::vector<Value>& values,
+                     std::uint64_t& long_value_budget, const std::vector<bool>* wanted,
+                     std::vector<ReusableRow::Storage>* spare) {
   const std::size_t length = row.size();
   if (length < 2) return DamagedRow("too short");
   const std::uint8_t* r = row.data();
@@ -163,22 +193,23 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
   for (std::size_t i = 0; i < tdef.columns.size(); ++i) {
     if (wanted && !(*wanted)[i]) continue;
     const ColumnDefinition& column = tdef.columns[i];
+    Value& value = values[i];
+    ReusableRow::Storage* storage = spare ? &(*spare)[i] : nullptr;
     const bool present =
         column.number < column_count && (mask[column.number / 8] & (1u << (column.number % 8)));
     if (column.type == static_cast<std::uint8_t>(ColumnType::kBoolean)) {
-      values[i] = present;
+      value = present;
       continue;
     }
-    if (!present) continue;
-    std::span<const std::uint8_t> bytes;
-    if (column.fixed()) {
+    std::optional<std::span<const std::uint8_t>> bytes;  // none: null
+    if (present && column.fixed()) {
       const std::size_t start = 2 + std::size_t{column.fixed_offset};
       const std::size_t size = FixedSize(column);
       if (!InRange(table_start, start, size)) return DamagedRow("fixed value past the row");
       bytes = row.subspan(start, size);
-    } else {
+    } else if (present && column.variable_index < slot_count) {
+      // A row written before this column existed has no slot for it, and holds null.
       const std::size_t k = column.variable_index;
-      if (k >= slot_count) continue;  // the row was written before this column existed
       const std::size_t start = LoadU16(r + length - mask_length - 4 - 2 * k);
       const std::size_t end = LoadU16(r + length - mask_length - 6 - 2 * k);
       if (start < 2 || start > end || end > table_start) {
@@ -186,12 +217,38 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
       }
       bytes = row.subspan(start, end - start);
     }
-    if (Status decoded = DecodeValue(store, column, bytes, long_value_budget, values[i]);
+    // A text decodes into the text the row before left in place; any other value starts from
+    // null, its storage kept aside.
+    if (storage &&
+        !(bytes && IsTextType(column) && std::holds_alternative<std::u16string>(value))) {
+      SetAside(value, *storage);
+    }
+    if (!bytes) continue;
+    if (Status decoded = DecodeValue(store, column, *bytes, long_value_budget, value, storage);
         !decoded) {
       return decoded;
     }
   }
   return {};
+}
+
+}  // namespace
+
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, std::vector<Value>& values,
+                 std::uint64_t& long_value_budget, const std::vector<bool>* wanted) {
+  values.assign(tdef.columns.size(), Value{});
+  return DecodeRowInto(store, tdef, row, values, long_value_budget, wanted, nullptr);
+}
+
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, ReusableRow& into,
+                 std::uint64_t& long_value_budget) {
+  if (into.values.size() != tdef.columns.size()) {
+    into.values.resize(tdef.columns.size());
+    into.spare.resize(tdef.columns.size());
+  }
+  return DecodeRowInto(store, tdef, row, into.values, long_value_budget, nullptr, &into.spare);
 }
 
 Result<std::vector<std::uint8_t>> EncodeRow(

@@ -22,6 +22,22 @@ Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
                  std::span<const std::uint8_t> row, std::vector<Value>& values,
                  std::uint64_t& long_value_budget, const std::vector<bool>* wanted = nullptr);
 
+// The values of one row, decoded into storage kept from row to row: a scan that decodes every
+// row into one ReusableRow allocates only while its texts and byte strings grow.
+struct ReusableRow {
+  struct Storage {
+    std::u16string text;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Value> values;   // one per column of the last row decoded
+  std::vector<Storage> spare;  // by column: the storage of a value that is not held in `values`
+};
+
+// Decodes a row as the DecodeRow above does, every column, into `into.values`.
+Status DecodeRow(const PageStore& store, const TableDefinition& tdef,
+                 std::span<const std::uint8_t> row, ReusableRow& into,
+                 std::uint64_t& long_value_budget);
+
 // Encodes a row holding `texts[i]` in column i of `tdef`, null where it is nullopt. Only
 // variable-length Text columns take values; Boolean columns without a value are false.
 Result<std::vector<std::uint8_t>> EncodeRow(

@@ -21,9 +21,19 @@ void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
   }
   // At most one character per byte after the marker; the text is cut to what was decoded.
   text.resize(bytes.size() - 2);
+  // Most texts (numbers, Latin text) are one-byte characters with no switch: widened in one loop
+  // until a switch, if any, hands over to the general one.
+  const std::uint8_t* in = bytes.data() + 2;
+  char16_t* out = text.data();
+  const std::size_t most = text.size();
   std::size_t n = 0;
+  while (n < most && in[n] != 0) {
+    out[n] = in[n];
+    ++n;
+  }
+  if (n == most) return;
   bool one_byte_mode = true;
-  std::size_t i = 2;
+  std::size_t i = n + 2;
   while (i < bytes.size()) {
     if (bytes[i] == 0) {
       one_byte_mode = !one_byte_mode;

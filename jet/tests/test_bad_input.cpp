@@ -154,6 +154,12 @@ TEST(BadInput, ADamagedTableFailsToReadAndToTakeRowsAndStaysAsItWas) {
         EXPECT_FALSE(table.message().empty());
         EXPECT_EQ(table.code(), ErrorCode::kDamaged) << table.message();
       }
+      // A row visit fails alike, whatever rows it gave before the damage.
+      Status visited = db->VisitRows(u"中奖信息", [](std::span<const Value>) { return Status(); });
+      EXPECT_FALSE(visited);
+      if (!table && !visited) {
+        EXPECT_EQ(visited.message(), table.message());
+      }
       if (c.append_refused) {
         EXPECT_FALSE(db->AppendRow(u"中奖信息", {{u"中奖号码", u"7"}}));
       }

@@ -28,9 +28,17 @@ TEST(TextCodec, DecodesPlainAndCompressedTextWithModeSwitches) {
       {"ends in two-byte mode", {0xFF, 0xFE, 0x31, 0x00, 0x2C, 0x7B}, u"1第"},
       {"two-byte mode cut inside a character", {0xFF, 0xFE, 0x31, 0x00, 0x2C}, u"1"},
       {"marker alone is a plain character", {0xFF, 0xFE}, u"\uFEFF"},
+      {"starts in two-byte mode", {0xFF, 0xFE, 0x00, 0x2C, 0x7B, 0x00, 0x39}, u"第9"},
+      {"switches only", {0xFF, 0xFE, 0x00, 0x00, 0x00}, u""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeText(c.bytes), c.text) << c.what;
+  }
+  // Decoding into a string that held a longer or shorter text leaves nothing of it behind.
+  std::u16string reused = u"a much longer text than any of the cases";
+  for (const auto& c : cases) {
+    DecodeText(c.bytes, reused);
+    EXPECT_EQ(reused, c.text) << c.what;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -144,6 +145,135 @@ TEST_F(DatabaseOperations, InsertsStoreRowsThatTheIndependentReadersRead) {
   EXPECT_EQ(ours, sorted);
   const QByteArray exported = test_support::MdbExportOutput(path);
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 7) << exported.toStdString();
+}
+
+// The text a value reads as: texts in GBK, numbers in decimal, True as -1, null as nothing.
+std::string ExpectedText(const jet::Value& value) {
+  if (const auto* text = std::get_if<std::u16string>(&value)) return Utf16ToGbk(*text);
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "-1" : "0";
+  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+    return std::string(bytes->begin(), bytes->end());
+  }
+  char digits[64];
+  char* end = digits;
+  if (const auto* n = std::get_if<std::int64_t>(&value)) {
+    end = std::to_chars(digits, digits + sizeof digits, *n).ptr;
+  } else if (const auto* d = std::get_if<double>(&value)) {
+    end = std::to_chars(digits, digits + sizeof digits, *d).ptr;
+  }
+  return std::string(digits, end);
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Tables of many columns and types, long values and texts of every length, read field by field
+// in any order: the recordset gives for each what the engine reads.
+TEST_F(DatabaseOperations, EveryFieldOfEveryTableReadsAsTheEngineReadsIt) {
+  int fields = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FixturePath("jet4"))) {
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    std::vector<jet::Table> tables;
+    {
+      auto db = jet::Database::Open(entry.path(), u"");
+      ASSERT_TRUE(db) << db.message();
+      auto names = db->UserTableNames();
+      ASSERT_TRUE(names) << names.message();
+      names->push_back(u"MSysObjects");
+      for (const std::u16string& name : *names) {
+        auto table = db->ReadTable(name);
+        ASSERT_TRUE(table) << table.message();
+        tables.push_back(std::move(*table));
+      }
+    }
+    DatabaseConnection connection;
+    Recordset recordset;
+    ASSERT_TRUE(OpenConnection(connection, path, ""));
+    AttachRecordset(recordset, connection);
+    for (const jet::Table& table : tables) {
+      SCOPED_TRACE(Utf16ToGbk(table.name));
+      ASSERT_TRUE(OpenRecordset(recordset, "SELECT * FROM [" + Utf16ToGbk(table.name) + "]", 1));
+      ASSERT_EQ(GetRecordCount(recordset), static_cast<std::int32_t>(table.rows.size()));
+      for (const std::vector<jet::Value>& row : table.rows) {
+        // Last column first, then in order by a name in another case, each read twice.
+        for (std::size_t i = table.columns.size(); i-- > 0;) {
+          std::string text = "previous";
+          ASSERT_TRUE(ReadFieldText(recordset, Utf16ToGbk(table.columns[i].name), text));
+          ASSERT_EQ(text, ExpectedText(row[i])) << Utf16ToGbk(table.columns[i].name);
+        }
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+          const std::string name = LowerAscii(Utf16ToGbk(table.columns[i].name));
+          for (int twice = 0; twice < 2; ++twice) {
+            std::string text = "previous";
+            ASSERT_TRUE(ReadFieldText(recordset, name, text));
+            ASSERT_EQ(text, ExpectedText(row[i])) << name;
+            ++fields;
+          }
+        }
+        std::string text = "untouched";
+        EXPECT_FALSE(ReadFieldText(recordset, "no such field", text));
+        EXPECT_EQ(text, "untouched");
+        MoveNextRecord(recordset);
+      }
+      std::string text = "untouched";
+      if (!table.columns.empty()) {
+        EXPECT_FALSE(ReadFieldText(recordset, Utf16ToGbk(table.columns[0].name), text));
+      }
+      EXPECT_EQ(text, "untouched");
+      // Again, reading only the first column of every other row: moving on from a row read in
+      // part, or not at all.
+      ASSERT_TRUE(OpenRecordset(recordset, "SELECT * FROM [" + Utf16ToGbk(table.name) + "]", 1));
+      for (std::size_t r = 0; r < table.rows.size() && !table.columns.empty(); ++r) {
+        if (r % 2 == 0) {
+          ASSERT_TRUE(ReadFieldText(recordset, Utf16ToGbk(table.columns[0].name), text));
+          ASSERT_EQ(text, ExpectedText(table.rows[r][0])) << "row " << r;
+        }
+        MoveNextRecord(recordset);
+      }
+    }
+    CloseRecordset(recordset);
+    CloseConnection(connection);
+  }
+  EXPECT_GT(fields, 10000);
+}
+
+// Texts up to the column's 255 characters, stored and read back through the operations.
+TEST_F(DatabaseOperations, TextsOfEveryLengthReadBackWhole) {
+  const std::string path = CopyFixture("winners-blank-by-jackcess.mdb");
+  const std::string chinese = Gbk("第");
+  std::vector<std::string> texts;
+  for (const std::size_t length : {0u, 1u, 63u, 64u, 127u, 128u, 255u}) {
+    texts.push_back(std::string(length, '7'));
+    std::string wide;
+    for (std::size_t i = 0; i < length; ++i) wide += chinese;
+    texts.push_back(wide);
+  }
+  DatabaseConnection connection;
+  Recordset recordset;
+  ASSERT_TRUE(OpenConnection(connection, path, ""));
+  AttachRecordset(recordset, connection);
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(OpenRecordset(recordset, InsertText(text), 1)) << text.size();
+  }
+  ASSERT_TRUE(OpenRecordset(recordset, kSelectStoredWinners, 1));
+  ASSERT_EQ(GetRecordCount(recordset), static_cast<std::int32_t>(texts.size()));
+  std::vector<std::string> read;
+  std::string text;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(ReadFieldText(recordset, kWinnersColumn, text));
+    read.push_back(text);
+    MoveNextRecord(recordset);
+  }
+  CloseRecordset(recordset);
+  CloseConnection(connection);
+  std::sort(read.begin(), read.end());
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(read, texts);
 }
 
 TEST_F(DatabaseOperations, AFileWithoutTheTableGivesNoRows) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gbk.h"
 
@@ -79,6 +81,75 @@ TEST(Gbk, DamagedAndForeignTextsGiveReplacementsNeverACrash) {
   EXPECT_EQ(Utf16ToGbk(u"\xd800x"), "?x");                                // a lone surrogate
   EXPECT_EQ(GbkToQString(""), QString());
   EXPECT_EQ(QStringToGbk(QString()), "");
+}
+
+TEST(Gbk, AsciiBytesAreTheirOwnCharactersInBothDirections) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const std::string gbk(1, static_cast<char>(byte));
+    const std::u16string utf16(1, static_cast<char16_t>(byte));
+    EXPECT_EQ(GbkToQString(gbk), QString(QChar(byte))) << byte;
+    EXPECT_EQ(GbkToUtf16(gbk), utf16) << byte;
+    EXPECT_EQ(Utf16ToGbk(utf16), gbk) << byte;
+    EXPECT_EQ(QStringToGbk(QString(QChar(byte))), gbk) << byte;
+  }
+  // A text with one character past ASCII is converted whole, its ASCII part included.
+  EXPECT_EQ(GbkToUtf16("12\x80"
+                       "3"),
+            u"12\u20ac3");
+  EXPECT_EQ(Utf16ToGbk(u"12\u20ac3"),
+            "12\x80"
+            "3");
+}
+
+TEST(Gbk, AppendingKeepsWhatTheBufferHeld) {
+  std::string buffer = "[";
+  AppendUtf16AsGbk(u"12", buffer);
+  AppendUtf16AsGbk(u"", buffer);
+  AppendUtf16AsGbk(u"\u7b2c1\u540d", buffer);
+  AppendUtf16AsGbk(u"\U0001F600]", buffer);
+  EXPECT_EQ(buffer,
+            "[12\xb5\xda"
+            "1\xc3\xfb?]");
+}
+
+// A converter kept from text to text must not carry an unfinished character into the next one.
+TEST(Gbk, NothingOfOneTextCarriesIntoTheNext) {
+  EXPECT_EQ(GbkToQString("\x81"), QString(QChar::ReplacementCharacter));
+  EXPECT_EQ(GbkToQString("\x40"), QStringLiteral("@"));  // not the character 0x8140
+  EXPECT_EQ(GbkToUtf16("a\xb0"), u"a\ufffd");
+  EXPECT_EQ(GbkToUtf16("\xa1\xa1"), u"\u3000");
+  EXPECT_EQ(GbkToUtf16("\xa1"
+                       "'"),
+            u"\ufffd'");
+  // A lone high surrogate at the end of a text is dropped, and the next text starts clean.
+  EXPECT_EQ(Utf16ToGbk(u"x\xd800"), "x");
+  EXPECT_EQ(Utf16ToGbk(u"a"), "a");
+  EXPECT_EQ(Utf16ToGbk(u"\x4e2d\xd800"), "\xd6\xd0");
+  EXPECT_EQ(Utf16ToGbk(u"\x4e2d"), "\xd6\xd0");
+  EXPECT_EQ(QStringToGbk(QString(QChar(0xd800))), "");
+  EXPECT_EQ(QStringToGbk(QString(QChar(0xdc00))), "?");
+}
+
+// Each thread converts with converters of its own.
+TEST(Gbk, ThreadsConvertAtTheSameTime) {
+  const std::string gbk =
+      "\xb5\xda"
+      "1\xc3\xfb \x80";
+  const std::u16string utf16 = u"\u7b2c1\u540d \u20ac";
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int& failed : failures) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        if (GbkToUtf16(gbk) != utf16 || Utf16ToGbk(utf16) != gbk ||
+            GbkToUtf16(gbk.substr(0, 1)) != u"\ufffd") {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 }  // namespace

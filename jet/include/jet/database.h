@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,6 +59,10 @@ struct Table {
   std::vector<std::vector<Value>> rows;  // each row holds one Value per column, in column order
 };
 
+// Gets the values of each row that VisitRows reads: one per column, in column order. They live in
+// storage that the read reuses for the next row, so a visitor copies what it keeps.
+using RowValuesVisitor = std::function<Status(std::span<const Value> values)>;
+
 // A value given to AppendRow: the column's name and its text, or nullopt for null.
 struct ColumnText {
   std::u16string column;
@@ -87,6 +92,14 @@ class Database {
   // Names of the user tables (not the system tables).
   Result<std::vector<std::u16string>> UserTableNames() const;
   Result<Table> ReadTable(std::u16string_view name) const;
+
+  // The columns of a table, in column order, as ReadTable gives them.
+  Result<std::vector<Column>> TableColumns(std::u16string_view name) const;
+  // Reads the rows that ReadTable gives, the same values in the same order, one row at a time:
+  // page by page into storage kept from row to row, so that memory does not grow with the table
+  // and a row costs no allocation of its own. Stops at the first failure, the visitor's
+  // included, and returns it; a damaged table fails as ReadTable fails, perhaps after some rows.
+  Status VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const;
 
   // Appends one row; columns not named are null. Only tables without indexes take appends.
   Status AppendRow(std::u16string_view table, const std::vector<ColumnText>& values);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -30,20 +31,32 @@ class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error error)  // NOLINT: implicit by design
-      : error_(std::move(error.message)), code_(error.code), failed_(true) {}
+      : error_(std::make_unique<Error>(std::move(error))) {}
+  Status(const Status& other)
+      : error_(other.error_ ? std::make_unique<Error>(*other.error_) : nullptr) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) error_ = other.error_ ? std::make_unique<Error>(*other.error_) : nullptr;
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
   static Status Ok() { return {}; }
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return error_ == nullptr; }
   explicit operator bool() const { return ok(); }
-  const std::string& message() const { return error_; }
+  const std::string& message() const { return error_ ? error_->message : NoMessage(); }
   // Meaningful only for a failed status.
-  ErrorCode code() const { return code_; }
-  Error error() const { return Error{error_, code_}; }
+  ErrorCode code() const { return error_ ? error_->code : ErrorCode::kIo; }
+  Error error() const { return error_ ? *error_ : Error{}; }
 
  private:
-  std::string error_;
-  ErrorCode code_ = ErrorCode::kIo;
-  bool failed_ = false;
+  static const std::string& NoMessage() {
+    static const std::string none;
+    return none;
+  }
+  // Null on success, by far the common case: a row read returns many statuses, and each then
+  // costs a pointer rather than a string.
+  std::unique_ptr<Error> error_;
 };
 
 template <class T>

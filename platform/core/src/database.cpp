@@ -6,9 +6,11 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "jet/database.h"
+#include "packed_texts.h"
 #include "platform/busy_wait.h"
 #include "platform/gbk.h"
 #include "sql_statement.h"
@@ -36,25 +38,26 @@ bool SameFieldName(std::u16string_view a, std::u16string_view b) {
 }
 
 template <class Number>
-std::string NumberText(Number value) {
+void AppendNumberText(Number value, std::string& out) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  out.append(buffer, result.ptr);
 }
 
-// Values of other types read the way Jet turns them into text: numbers in decimal, True as -1.
-std::string ValueAsText(const jet::Value& value) {
+// Appends a value as text, the way Jet turns values into text: numbers in decimal, True as -1.
+void AppendValueText(const jet::Value& value, std::string& out) {
   struct Visitor {
-    std::string operator()(std::monostate) const { return {}; }
-    std::string operator()(bool b) const { return b ? "-1" : "0"; }
-    std::string operator()(std::int64_t n) const { return NumberText(n); }
-    std::string operator()(double d) const { return NumberText(d); }
-    std::string operator()(const std::u16string& text) const { return Utf16ToGbk(text); }
-    std::string operator()(const std::vector<std::uint8_t>& bytes) const {
-      return std::string(bytes.begin(), bytes.end());
+    std::string& out;
+    void operator()(std::monostate) const {}
+    void operator()(bool b) const { out += b ? "-1" : "0"; }
+    void operator()(std::int64_t n) const { AppendNumberText(n, out); }
+    void operator()(double d) const { AppendNumberText(d, out); }
+    void operator()(const std::u16string& text) const { AppendUtf16AsGbk(text, out); }
+    void operator()(const std::vector<std::uint8_t>& bytes) const {
+      out.append(bytes.begin(), bytes.end());
     }
   };
-  return std::visit(Visitor{}, value);
+  std::visit(Visitor{out}, value);
 }
 
 // Another connection (the settings tool's reset, another reader) may hold the file's lock. The
@@ -78,12 +81,23 @@ struct DatabaseConnection::State {
 
 struct Recordset::State {
   std::weak_ptr<ConnectionLink> connection;
+  // What `connection` points to, looked at only while it has not expired: a lock of the weak
+  // pointer costs two atomic operations, and a reader asks row after row.
+  const ConnectionLink* link = nullptr;
   // The open result of a SELECT, valid while the connection stays in the same session.
   bool hasResult = false;
   std::uint64_t session = 0;
   std::vector<std::u16string> columns;
-  std::vector<std::vector<jet::Value>> rows;
-  std::size_t current = 0;
+  // The values as GBK texts, row after row, each row one text per column in column order.
+  PackedTexts texts;
+  std::size_t rowCount = 0;
+  std::size_t current = 0;             // the current row, rowCount past the last
+  PackedTexts::Position currentStart;  // where its first text starts
+  PackedTexts::Position nextStart;     // where the next row starts, when nextKnown
+  bool nextKnown = false;
+  // The field name ReadFieldText looked up last, as given, and its column (npos: no such column).
+  std::string lastField;
+  std::size_t lastFieldColumn = std::string::npos;
 };
 
 // The operations, with access to the objects' private state.
@@ -118,6 +132,7 @@ class DatabaseAccess {
   static void Attach(Recordset& recordset, DatabaseConnection& connection) {
     *recordset.state_ = RecordsetState{};
     recordset.state_->connection = connection.state_->link;
+    recordset.state_->link = connection.state_->link.get();
   }
 
   static bool Run(Recordset& recordset, std::string_view text) {
@@ -132,10 +147,22 @@ class DatabaseAccess {
     jet::Database& database = *link->database;
 
     if (const auto* select = std::get_if<sql::SelectAll>(&*statement)) {
-      jet::Result<jet::Table> table = database.ReadTable(select->table);
-      if (!table) return false;
-      for (jet::Column& column : table->columns) state.columns.push_back(std::move(column.name));
-      state.rows = std::move(table->rows);
+      jet::Result<std::vector<jet::Column>> columns = database.TableColumns(select->table);
+      if (!columns) return false;
+      for (jet::Column& column : *columns) state.columns.push_back(std::move(column.name));
+      // Row by row into the packed texts: the table is never held whole as values.
+      const jet::Status read =
+          database.VisitRows(select->table, [&state](std::span<const jet::Value> values) {
+            for (const jet::Value& value : values) {
+              state.texts.Append([&value](std::string& out) { AppendValueText(value, out); });
+            }
+            ++state.rowCount;
+            return jet::Status();
+          });
+      if (!read) {
+        CloseResult(state);
+        return false;
+      }
       state.hasResult = true;
       state.session = link->session;
       return true;
@@ -153,46 +180,84 @@ class DatabaseAccess {
     const RecordsetState* result = OpenResult(recordset);
     if (!result) return 0;
     constexpr std::size_t kMax = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::min(result->rows.size(), kMax));
+    return static_cast<std::int32_t>(std::min(result->rowCount, kMax));
   }
 
   static bool ReadField(const Recordset& recordset, std::string_view field, std::string& text) {
-    const RecordsetState* result = OpenResult(recordset);
-    if (!result || result->current >= result->rows.size()) return false;
-    const std::u16string name = GbkToUtf16(field);
-    for (std::size_t i = 0; i < result->columns.size(); ++i) {
-      if (SameFieldName(result->columns[i], name)) {
-        const std::vector<jet::Value>& row = result->rows[result->current];
-        text = i < row.size() ? ValueAsText(row[i]) : std::string();
-        return true;
-      }
+    RecordsetState* result = OpenResult(recordset);
+    if (!result || result->current >= result->rowCount) return false;
+    const std::size_t column = ColumnNamed(*result, field);
+    if (column == std::string::npos) return false;
+    PackedTexts::Position at = result->currentStart;
+    for (std::size_t i = 0; i < column; ++i) result->texts.Next(at);
+    const std::string_view value = result->texts.Next(at);
+    // Reading the last column found where the next row starts.
+    if (column + 1 == result->columns.size()) {
+      result->nextStart = at;
+      result->nextKnown = true;
     }
-    return false;
+    // Most values are as long as the one the caller's text held before: no reallocation, and
+    // no call for a copy of a few bytes.
+    if (text.size() != value.size()) text.resize(value.size());
+    std::copy(value.begin(), value.end(), text.begin());
+    return true;
   }
 
   static void MoveNext(Recordset& recordset) {
-    if (!OpenResult(recordset)) return;
-    RecordsetState& state = *recordset.state_;
-    if (state.current < state.rows.size()) ++state.current;
+    RecordsetState* state = OpenResult(recordset);
+    if (!state || state->current >= state->rowCount) return;
+    if (state->nextKnown) {
+      state->currentStart = state->nextStart;
+    } else {
+      for (std::size_t i = 0; i < state->columns.size(); ++i) {
+        state->texts.Next(state->currentStart);
+      }
+    }
+    state->nextKnown = false;
+    ++state->current;
   }
 
   static void CloseRecordset(Recordset& recordset) { CloseResult(*recordset.state_); }
 
  private:
   // The result rows, or nullptr when the recordset has no open result.
-  static const RecordsetState* OpenResult(const Recordset& recordset) {
-    const RecordsetState& state = *recordset.state_;
-    if (!state.hasResult) return nullptr;
-    const std::shared_ptr<ConnectionLink> link = state.connection.lock();
-    if (!link || !link->database || link->session != state.session) return nullptr;
+  static RecordsetState* OpenResult(const Recordset& recordset) {
+    RecordsetState& state = *recordset.state_;
+    if (!state.hasResult || state.connection.expired()) return nullptr;
+    if (!state.link->database || state.link->session != state.session) return nullptr;
     return &state;
+  }
+
+  // The column of the field, or npos. A reader asks for the same field row after row, so the
+  // last answer is kept rather than converting and comparing the name each time.
+  static std::size_t ColumnNamed(RecordsetState& state, std::string_view field) {
+    if (field.size() == state.lastField.size() &&
+        std::equal(field.begin(), field.end(), state.lastField.begin())) {
+      return state.lastFieldColumn;
+    }
+    const std::u16string name = GbkToUtf16(field);
+    std::size_t column = std::string::npos;
+    for (std::size_t i = 0; i < state.columns.size(); ++i) {
+      if (SameFieldName(state.columns[i], name)) {
+        column = i;
+        break;
+      }
+    }
+    state.lastField.assign(field);
+    state.lastFieldColumn = column;
+    return column;
   }
 
   static void CloseResult(RecordsetState& state) {
     state.hasResult = false;
     state.columns.clear();
-    state.rows.clear();
+    state.texts.Release();
+    state.rowCount = 0;
     state.current = 0;
+    state.currentStart = {};
+    state.nextKnown = false;
+    state.lastField.clear();
+    state.lastFieldColumn = std::string::npos;
   }
 };
 

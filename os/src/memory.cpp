@@ -1,0 +1,9 @@
+#include "os/memory.h"
+
+#include <malloc.h>
+
+namespace os {
+
+void ReturnFreeMemory() { ::malloc_trim(0); }
+
+}  // namespace os
