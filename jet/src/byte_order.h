@@ -1,9 +1,11 @@
-// Little-endian loads and stores, and range checks for reading untrusted bytes.
+// Little-endian loads, stores and appends, and range checks for reading untrusted bytes: the one
+// coding of integers that the engine's file formats, the journal's included, share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace jet {
 
@@ -38,17 +40,27 @@ inline void StoreU16(std::uint8_t* p, std::uint16_t v) {
 inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+inline void StoreU64(std::uint8_t* p, std::uint64_t v) {
+  StoreU32(p, static_cast<std::uint32_t>(v));
+  StoreU32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+inline void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  AppendU16(out, static_cast<std::uint16_t>(v));
+  AppendU16(out, static_cast<std::uint16_t>(v >> 16));
+}
+inline void AppendU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  AppendU32(out, static_cast<std::uint32_t>(v));
+  AppendU32(out, static_cast<std::uint32_t>(v >> 32));
+}
 
 // True when [offset, offset + length) lies inside a buffer of `size` bytes; safe from overflow.
 inline bool InRange(std::size_t size, std::size_t offset, std::size_t length) {
   return offset <= size && length <= size - offset;
-}
-
-// A row pointer: page number in the upper 24 bits, row number on the page in the lowest 8.
-inline std::uint32_t PointerPage(std::uint32_t pointer) { return pointer >> 8; }
-inline unsigned PointerRow(std::uint32_t pointer) { return pointer & 0xFFu; }
-inline std::uint32_t MakePointer(std::uint32_t page, unsigned row) {
-  return (page << 8) | (row & 0xFFu);
 }
 
 }  // namespace jet

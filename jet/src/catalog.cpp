@@ -7,14 +7,6 @@
 #include "table_scan.h"
 
 namespace jet {
-namespace {
-
-constexpr std::int64_t kTableType = 1;
-constexpr std::int64_t kTablesContainerId = 0x0F000001;
-constexpr std::int64_t kSystemObjectFlags = 0x80000002;  // Jet's and Access's own objects
-constexpr std::uint32_t kTableIdMask = 0x00FFFFFF;
-
-}  // namespace
 
 Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
   auto tdef = ReadTableDefinition(store, kCatalogTdefPage);
@@ -48,7 +40,7 @@ Result<std::vector<CatalogTable>> ReadCatalog(const PageStore& store) {
     CatalogTable table;
     table.name = *name;
     table.tdef_page = static_cast<std::uint32_t>(*id) & kTableIdMask;
-    table.user = parent && *parent == kTablesContainerId &&
+    table.user = parent && *parent == kTablesContainer &&
                  (flags == nullptr || (*flags & kSystemObjectFlags) == 0);
     tables.push_back(std::move(table));
     return {};

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "format/catalog_layout.h"
 #include "jet/result.h"
 #include "page_store.h"
 
 namespace jet {
-
-inline constexpr std::uint32_t kCatalogTdefPage = 2;
 
 struct CatalogTable {
   std::u16string name;

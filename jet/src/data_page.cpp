@@ -45,7 +45,7 @@ Result<RowSlot> GetRowSlot(const Page& page, unsigned row) {
 Page NewDataPage(std::uint32_t owner) {
   Page page{};
   page[0] = kPageTypeData;
-  page[1] = 0x01;
+  page[1] = kPageWrittenMark;
   StoreU16(page.data() + kDataPageFreeOffset, kEmptyDataPageFree);
   StoreU32(page.data() + kDataPageOwnerOffset, owner);
   return page;
@@ -53,13 +53,13 @@ Page NewDataPage(std::uint32_t owner) {
 
 Result<unsigned> AddRow(Page& page, std::span<const std::uint8_t> row) {
   auto count = RowSlotCount(page);
-  if (!count) return Error{count.message()};
+  if (!count) return count.status();
   const unsigned n = *count;
   if (n >= kMaxRowsPerPage) return Error{"the page holds the most rows a page can"};
   std::size_t end = kPageSize;
   if (n > 0) {
     auto last = GetRowSlot(page, n - 1);
-    if (!last) return Error{last.message()};
+    if (!last) return last.status();
     end = last->start;
   }
   const std::size_t table_end = kDataPageSlotsOffset + 2 * (std::size_t{n} + 1);
@@ -74,7 +74,7 @@ Result<unsigned> AddRow(Page& page, std::span<const std::uint8_t> row) {
 
 Status ReplaceRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
   auto count = RowSlotCount(page);
-  if (!count) return Error{count.message()};
+  if (!count) return count.status();
   const unsigned n = *count;
   if (row >= n) return Error{"row " + std::to_string(row) + " is not on the page"};
   Page packed{};
@@ -83,7 +83,7 @@ Status ReplaceRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes)
   std::size_t end = kPageSize;
   for (unsigned i = 0; i < n; ++i) {
     auto slot = GetRowSlot(page, i);
-    if (!slot) return Error{slot.message()};
+    if (!slot) return slot.status();
     const std::span<const std::uint8_t> data = i == row ? bytes : RowBytes(page, *slot);
     if (data.size() > end || end - data.size() < table_end) {
       return Error{"the page has no room for the longer row"};

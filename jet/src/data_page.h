@@ -4,27 +4,11 @@
 #include <cstdint>
 #include <span>
 
+#include "format/data_page_layout.h"
 #include "jet/result.h"
 #include "page.h"
 
 namespace jet {
-
-inline constexpr std::uint8_t kPageTypeData = 0x01;
-inline constexpr std::uint8_t kPageTypeTableDefinition = 0x02;
-inline constexpr std::uint8_t kPageTypeUsageBitmap = 0x05;
-
-inline constexpr std::size_t kDataPageFreeOffset = 2;
-inline constexpr std::size_t kDataPageOwnerOffset = 4;
-inline constexpr std::size_t kDataPageRowCountOffset = 12;
-inline constexpr std::size_t kDataPageSlotsOffset = 14;
-inline constexpr std::uint16_t kEmptyDataPageFree = kPageSize - kDataPageSlotsOffset;  // 4082
-
-// A page holds at most this many rows: a row pointer keeps the row number in one byte.
-inline constexpr unsigned kMaxRowsPerPage = 255;
-
-inline constexpr std::uint16_t kRowDeletedFlag = 0x8000;
-inline constexpr std::uint16_t kRowOverflowFlag = 0x4000;
-inline constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
 
 struct RowSlot {
   std::uint16_t start = 0;  // offset of the first byte in the page

@@ -15,11 +15,6 @@
 namespace jet {
 namespace {
 
-// Pages 0-5 have fixed roles in every Jet 4 file: header, global map, four system tdefs.
-constexpr std::uint32_t kMinimumPages = 6;
-// A row pointer holds a page number in 24 bits.
-constexpr std::uint32_t kLargestPageNumber = 0x00FFFFFF;
-
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
   return a.size() == b.size() &&

@@ -31,8 +31,6 @@ class Engine {
   Status VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const;
   Status AppendRow(std::u16string_view table, const std::vector<ColumnText>& values);
 
-  const PageStore& store() const { return *store_; }
-
  private:
   explicit Engine(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
   Result<const CatalogTable*> FindTable(std::u16string_view name) const;

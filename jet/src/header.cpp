@@ -9,19 +9,13 @@
 namespace jet {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kMaskKey = {0xC7, 0xDA, 0x39, 0x6B};
-constexpr std::uint8_t kMagic[4] = {0x00, 0x01, 0x00, 0x00};
-constexpr char kJetSignature[] = "Standard Jet DB";  // 15 characters and the NUL
-constexpr char kAceSignature[] = "Standard ACE DB";
-constexpr char kMsisamSignature[] = "MSISAM Database";
-
 // The RC4 keystream of the header key, long enough for the masked region.
 std::array<std::uint8_t, kHeaderMaskedLength> HeaderKeystream() {
   std::array<std::uint8_t, 256> s;
   for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
   unsigned j = 0;
   for (unsigned i = 0; i < 256; ++i) {
-    j = (j + s[i] + kMaskKey[i % kMaskKey.size()]) & 0xFF;
+    j = (j + s[i] + kHeaderMaskKey[i % kHeaderMaskKey.size()]) & 0xFF;
     std::swap(s[i], s[j]);
   }
   std::array<std::uint8_t, kHeaderMaskedLength> out;
@@ -36,7 +30,8 @@ std::array<std::uint8_t, kHeaderMaskedLength> HeaderKeystream() {
 }
 
 bool HasSignature(const Page& page0, const char* signature) {
-  return std::memcmp(page0.data() + 4, signature, std::strlen(signature) + 1) == 0;
+  return std::memcmp(page0.data() + kHeaderSignatureOffset, signature,
+                     std::strlen(signature) + 1) == 0;
 }
 
 }  // namespace
@@ -49,7 +44,7 @@ void ToggleHeaderMask(Page& page0) {
 }
 
 Status CheckHeader(const Page& raw_page0, std::u16string_view password) {
-  if (std::memcmp(raw_page0.data(), kMagic, sizeof kMagic) != 0) {
+  if (std::memcmp(raw_page0.data(), kHeaderMagic, sizeof kHeaderMagic) != 0) {
     return Error{"not a Jet database: the file does not start with the Jet signature",
                  ErrorCode::kDamaged};
   }
@@ -65,11 +60,11 @@ Status CheckHeader(const Page& raw_page0, std::u16string_view password) {
   if (!HasSignature(raw_page0, kJetSignature)) {
     return Error{"not a Jet database: unknown engine signature", ErrorCode::kDamaged};
   }
-  if (version == 0x00) {
+  if (version == kJet3Version) {
     return Error{"a Jet 3 (Access 97) database; only Jet 4 (Access 2000) is supported",
                  ErrorCode::kUnsupported};
   }
-  if (version != 0x01) {
+  if (version != kJet4Version) {
     return Error{"a Jet database of unsupported version " + std::to_string(version) +
                      "; only Jet 4 (Access 2000) is supported",
                  ErrorCode::kUnsupported};

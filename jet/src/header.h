@@ -3,19 +3,11 @@
 
 #include <string_view>
 
+#include "format/header_layout.h"
 #include "jet/result.h"
 #include "page.h"
 
 namespace jet {
-
-// Offsets in page 0.
-inline constexpr std::size_t kHeaderVersionOffset = 0x14;
-inline constexpr std::size_t kHeaderMaskedOffset = 0x18;
-inline constexpr std::size_t kHeaderMaskedLength = 128;
-inline constexpr std::size_t kHeaderDatabaseKeyOffset = 0x3E;
-inline constexpr std::size_t kHeaderPasswordOffset = 0x42;
-inline constexpr std::size_t kHeaderPasswordLength = 40;
-inline constexpr std::size_t kHeaderCreationDateOffset = 0x72;
 
 // XORs the masked region of page 0 with its fixed keystream; applying it twice restores it.
 void ToggleHeaderMask(Page& page0);

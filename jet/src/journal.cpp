@@ -8,19 +8,35 @@
 #include <span>
 #include <string>
 
+#include "byte_order.h"
+
 namespace jet::journal {
 namespace {
 
+// The journal's layout, all integers little-endian: a header, one record per page overwritten
+// (its number, the checksums of its sectors, its old bytes), one record per page appended (the
+// checksums of its sectors), and a trailer (the checksum of everything before it).
 constexpr std::array<std::uint8_t, 8> kMagic = {'J', 'E', 'T', 'J', 'R', 'N', 'L', '\n'};
 // Version 1 named its file by identity alone; its journals cannot prove whose they are.
 constexpr std::uint32_t kVersion = 2;
-constexpr std::size_t kHeaderSize = 8 + 4 + 4 + 8 + 8 + 4 + 4 + 4;
+// The header after the magic: u32 version, u32 page size, the database file's identity (u64
+// device, u64 inode), u32 page counts before and after the transaction, u32 pages overwritten.
+constexpr std::size_t kVersionOffset = 8;
+constexpr std::size_t kPageSizeOffset = 12;
+constexpr std::size_t kDeviceOffset = 16;
+constexpr std::size_t kInodeOffset = 24;
+constexpr std::size_t kOriginalPageCountOffset = 32;
+constexpr std::size_t kNewPageCountOffset = 36;
+constexpr std::size_t kOverwrittenCountOffset = 40;
+constexpr std::size_t kHeaderSize = 44;
+static_assert(kHeaderSize == kOverwrittenCountOffset + 4);
 // A disk writes a sector whole or not at all, so a page write cut off by a power loss leaves
 // each sector either old or new. 512 bytes is the smallest sector there is.
 constexpr std::size_t kSectorSize = 512;
 constexpr std::size_t kSectorsPerPage = kPageSize / kSectorSize;
 constexpr std::size_t kChecksumsSize = kSectorsPerPage * 8;
-constexpr std::size_t kOverwrittenRecordSize = 4 + kChecksumsSize + kPageSize;
+constexpr std::size_t kPageNumberSize = 4;  // u32, leads an overwritten page's record
+constexpr std::size_t kOverwrittenRecordSize = kPageNumberSize + kChecksumsSize + kPageSize;
 constexpr std::size_t kAppendedRecordSize = kChecksumsSize;
 constexpr std::size_t kTrailerSize = 8;
 
@@ -40,19 +56,9 @@ std::uint64_t Crc64(std::span<const std::uint8_t> bytes) {
   return ~crc;
 }
 
-void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-std::uint64_t Get(const std::uint8_t* in, int size) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-  return value;
-}
-
 void PutSectorChecksums(std::vector<std::uint8_t>& out, const Page& page) {
   for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
-    Put(out, Crc64(std::span(page.data() + s * kSectorSize, kSectorSize)), 8);
+    AppendU64(out, Crc64(std::span(page.data() + s * kSectorSize, kSectorSize)));
   }
 }
 
@@ -74,12 +80,14 @@ enum class Format { kNotAJournal, kOtherFormat, kOurs };
 Format ParseHeader(std::span<const std::uint8_t> bytes, Header& header) {
   if (bytes.size() < kHeaderSize) return Format::kNotAJournal;
   if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return Format::kNotAJournal;
-  const std::uint8_t* p = bytes.data() + kMagic.size();
-  if (Get(p, 4) != kVersion || Get(p + 4, 4) != kPageSize) return Format::kOtherFormat;
-  header.identity = {Get(p + 8, 8), Get(p + 16, 8)};
-  header.original_page_count = static_cast<std::uint32_t>(Get(p + 24, 4));
-  header.new_page_count = static_cast<std::uint32_t>(Get(p + 28, 4));
-  header.overwritten_count = static_cast<std::uint32_t>(Get(p + 32, 4));
+  const std::uint8_t* p = bytes.data();
+  if (LoadU32(p + kVersionOffset) != kVersion || LoadU32(p + kPageSizeOffset) != kPageSize) {
+    return Format::kOtherFormat;
+  }
+  header.identity = {LoadU64(p + kDeviceOffset), LoadU64(p + kInodeOffset)};
+  header.original_page_count = LoadU32(p + kOriginalPageCountOffset);
+  header.new_page_count = LoadU32(p + kNewPageCountOffset);
+  header.overwritten_count = LoadU32(p + kOverwrittenCountOffset);
   if (header.new_page_count < header.original_page_count ||
       header.overwritten_count > header.original_page_count) {
     return Format::kNotAJournal;
@@ -100,7 +108,7 @@ const std::uint8_t* AppendedRecord(const std::vector<std::uint8_t>& bytes, const
 
 bool SectorIsNew(std::span<const std::uint8_t> sector, const std::uint8_t* checksums,
                  std::size_t s) {
-  return Crc64(sector) == Get(checksums + 8 * s, 8);
+  return Crc64(sector) == LoadU64(checksums + 8 * s);
 }
 
 // Whether the database file's content is what this journal's transaction left at some moment
@@ -116,8 +124,8 @@ Result<bool> ContentIsOurs(os::FileSystem& fs, const os::File& file,
   Page page;
   for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
     const std::uint8_t* record = OverwrittenRecord(bytes, i);
-    const std::uint64_t number = Get(record, 4);
-    const std::uint8_t* checksums = record + 4;
+    const std::uint64_t number = LoadU32(record);
+    const std::uint8_t* checksums = record + kPageNumberSize;
     const std::uint8_t* original = checksums + kChecksumsSize;
     if (Status read = fs.ReadAt(file, number * kPageSize, page); !read) return read;
     for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
@@ -185,17 +193,17 @@ Result<std::vector<std::uint8_t>> Encode(os::FileSystem& fs, const os::FileIdent
 
   std::vector<std::uint8_t> out;
   out.insert(out.end(), kMagic.begin(), kMagic.end());
-  Put(out, kVersion, 4);
-  Put(out, kPageSize, 4);
-  Put(out, database.device, 8);
-  Put(out, database.inode, 8);
-  Put(out, original_page_count, 4);
-  Put(out, new_page_count, 4);
-  Put(out, overwritten, 4);
+  AppendU32(out, kVersion);
+  AppendU32(out, kPageSize);
+  AppendU64(out, database.device);
+  AppendU64(out, database.inode);
+  AppendU32(out, original_page_count);
+  AppendU32(out, new_page_count);
+  AppendU32(out, overwritten);
   out.reserve(Header{{}, original_page_count, new_page_count, overwritten}.journal_size());
   for (const auto& [number, page] : pages) {
     if (number >= original_page_count) break;
-    Put(out, number, 4);
+    AppendU32(out, number);
     PutSectorChecksums(out, page);
     const std::size_t at = out.size();
     out.resize(at + kPageSize);
@@ -208,7 +216,7 @@ Result<std::vector<std::uint8_t>> Encode(os::FileSystem& fs, const os::FileIdent
   for (auto it = pages.lower_bound(original_page_count); it != pages.end(); ++it) {
     PutSectorChecksums(out, it->second);
   }
-  Put(out, Crc64(out), 8);
+  AppendU64(out, Crc64(out));
   return out;
 }
 
@@ -245,10 +253,10 @@ Result<Examined> Examine(os::FileSystem& fs, const std::filesystem::path& databa
     return Error{"cannot read the journal: " + read.message(), read.code()};
   }
   const std::size_t body = bytes.size() - kTrailerSize;
-  if (Crc64(std::span(bytes.data(), body)) != Get(bytes.data() + body, 8)) return result;
+  if (Crc64(std::span(bytes.data(), body)) != LoadU64(bytes.data() + body)) return result;
   for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
-    const std::uint64_t number = Get(OverwrittenRecord(bytes, i), 4);
-    const bool ascending = i == 0 || number > Get(OverwrittenRecord(bytes, i - 1), 4);
+    const std::uint64_t number = LoadU32(OverwrittenRecord(bytes, i));
+    const bool ascending = i == 0 || number > LoadU32(OverwrittenRecord(bytes, i - 1));
     if (number >= header.original_page_count || !ascending) return result;
   }
 
@@ -272,8 +280,8 @@ Status Undo(os::FileSystem& fs, const os::File& file, const std::vector<std::uin
   }
   for (std::uint32_t i = 0; i < header.overwritten_count; ++i) {
     const std::uint8_t* record = OverwrittenRecord(bytes, i);
-    const std::uint64_t number = Get(record, 4);
-    const std::uint8_t* original = record + 4 + kChecksumsSize;
+    const std::uint64_t number = LoadU32(record);
+    const std::uint8_t* original = record + kPageNumberSize + kChecksumsSize;
     if (Status written = fs.WriteAt(file, number * kPageSize, std::span(original, kPageSize));
         !written) {
       return written;

@@ -6,15 +6,10 @@
 
 #include "byte_order.h"
 #include "data_page.h"
+#include "format/long_value_layout.h"
 
 namespace jet {
 namespace {
-
-constexpr std::size_t kHeaderLength = 12;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
-constexpr std::uint8_t kInline = 0x80;
-constexpr std::uint8_t kSingleRow = 0x40;
-constexpr std::uint8_t kChain = 0x00;
 
 Error Damaged(const std::string& what, ErrorCode code = ErrorCode::kDamaged) {
   return Error{"damaged long value: " + what, code};
@@ -26,18 +21,19 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
                                                 std::span<const std::uint8_t> field,
                                                 std::uint64_t& budget) {
   if (field.empty()) return std::vector<std::uint8_t>{};
-  if (field.size() < kHeaderLength) return Damaged("header cut short");
-  const std::size_t length = LoadU32(field.data()) & kLengthMask;
-  const std::uint8_t kind = field[3] & 0xC0;
-  const std::uint32_t pointer = LoadU32(field.data() + 4);
+  if (field.size() < kLongValueHeaderLength) return Damaged("header cut short");
+  const std::size_t length = LoadU32(field.data()) & kLongValueLengthMask;
+  const std::uint8_t kind = field[kLongValueKindOffset] & kLongValueKindMask;
+  const std::uint32_t pointer = LoadU32(field.data() + kLongValuePointerOffset);
 
-  if (kind == kInline) {
-    if (!InRange(field.size(), kHeaderLength, length)) return Damaged("inline data past the row");
-    return std::vector<std::uint8_t>(field.begin() + kHeaderLength,
-                                     field.begin() + kHeaderLength + length);
+  if (kind == kLongValueInline) {
+    if (!InRange(field.size(), kLongValueHeaderLength, length))
+      return Damaged("inline data past the row");
+    return std::vector<std::uint8_t>(field.begin() + kLongValueHeaderLength,
+                                     field.begin() + kLongValueHeaderLength + length);
   }
   Page page;
-  if (kind == kSingleRow) {
+  if (kind == kLongValueSingleRow) {
     auto slot = ReadPointedRow(store, pointer, page);
     if (!slot) return Damaged(slot.message(), slot.code());
     const auto row = RowBytes(page, *slot);
@@ -46,7 +42,7 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
     budget -= take;
     return std::vector<std::uint8_t>(row.begin(), row.begin() + take);
   }
-  if (kind != kChain) return Damaged("unknown kind");
+  if (kind != kLongValueChain) return Damaged("unknown kind");
 
   std::vector<std::uint8_t> data;
   data.reserve(std::min<std::size_t>(length, 1u << 20));
@@ -58,12 +54,14 @@ Result<std::vector<std::uint8_t>> ReadLongValue(const PageStore& store,
     auto slot = ReadPointedRow(store, next, page);
     if (!slot) return Damaged(slot.message(), slot.code());
     const auto row = RowBytes(page, *slot);
-    if (row.size() < 4) return Damaged("piece too short");
+    if (row.size() < kLongValueNextPointerLength) return Damaged("piece too short");
     next = LoadU32(row.data());
-    const std::size_t take = std::min(row.size() - 4, length - data.size());
+    const std::size_t take =
+        std::min(row.size() - kLongValueNextPointerLength, length - data.size());
     if (take > budget) return Damaged("values share their pages");
     budget -= take;
-    data.insert(data.end(), row.begin() + 4, row.begin() + 4 + take);
+    data.insert(data.end(), row.begin() + kLongValueNextPointerLength,
+                row.begin() + kLongValueNextPointerLength + take);
   }
   return data;
 }

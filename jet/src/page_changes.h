@@ -15,8 +15,6 @@ class PageChanges {
  public:
   explicit PageChanges(PageStore& store) : store_(store), first_new_(store.PageCount()) {}
 
-  const PageStore& store() const { return store_; }
-
   // The page as it stands in this change (changed, new or as read), to be changed in place; the
   // page is written at the end. Pointers stay valid for the life of this object.
   Result<Page*> Modify(std::uint32_t number);
@@ -24,7 +22,6 @@ class PageChanges {
   // A page added at the end of the file; returns its number.
   std::uint32_t Allocate(const Page& page);
 
-  std::uint32_t first_new_page() const { return first_new_; }
   std::uint32_t PageCountAfter() const;
   // The pages added, by number.
   struct PageRange {

@@ -11,19 +11,6 @@
 namespace jet {
 namespace {
 
-constexpr std::size_t kTdefHeaderLength = 8;  // page type, 01, free bytes, next page
-constexpr std::size_t kTdefLengthOffset = 8;
-constexpr std::size_t kMaxColumnsOffset = 41;
-constexpr std::size_t kVariableSlotsOffset = 43;
-constexpr std::size_t kColumnCountOffset = 45;
-constexpr std::size_t kLogicalIndexCountOffset = 47;
-constexpr std::size_t kRealIndexCountOffset = 51;
-constexpr std::size_t kOwnedPagesMapOffset = 55;
-constexpr std::size_t kFreeSpaceMapOffset = 59;
-constexpr std::size_t kTableHeaderEnd = 63;
-constexpr std::size_t kRealIndexHeaderLength = 12;
-constexpr std::size_t kColumnDescriptorLength = 25;
-
 Error Damaged(std::uint32_t page, const std::string& what) {
   return Error{"damaged table definition at page " + std::to_string(page) + ": " + what,
                ErrorCode::kDamaged};
@@ -46,7 +33,7 @@ Result<std::vector<std::uint8_t>> ReadStream(const PageStore& store, std::uint32
     }
     stream.insert(stream.end(), page.begin() + (stream.empty() ? 0 : kTdefHeaderLength),
                   page.end());
-    number = LoadU32(page.data() + 4);
+    number = LoadU32(page.data() + kTdefNextPageOffset);
   }
   // Page 0 is the database header: a catalog entry pointing there names no definition.
   if (stream.empty()) return Damaged(first_page, "no definition page");
@@ -85,15 +72,15 @@ Result<TableDefinition> ReadTableDefinition(const PageStore& store, std::uint32_
   tdef.columns.resize(column_count);
   for (ColumnDefinition& column : tdef.columns) {
     const std::uint8_t* c = d + pos;
-    column.type = c[0];
-    column.number = LoadU16(c + 5);
-    column.variable_index = LoadU16(c + 7);
-    column.precision = c[11];
-    column.scale = c[12];
-    column.flags = c[15];
-    column.extended_flags = c[16];
-    column.fixed_offset = LoadU16(c + 21);
-    column.length = LoadU16(c + 23);
+    column.type = c[kColumnTypeOffset];
+    column.number = LoadU16(c + kColumnNumberOffset);
+    column.variable_index = LoadU16(c + kColumnVariableIndexOffset);
+    column.precision = c[kColumnPrecisionOffset];
+    column.scale = c[kColumnScaleOffset];
+    column.flags = c[kColumnFlagsOffset];
+    column.extended_flags = c[kColumnExtendedFlagsOffset];
+    column.fixed_offset = LoadU16(c + kColumnFixedOffsetOffset);
+    column.length = LoadU16(c + kColumnLengthOffset);
     pos += kColumnDescriptorLength;
   }
   for (ColumnDefinition& column : tdef.columns) {
@@ -140,7 +127,7 @@ Status CheckDefinitionFitsFile(const PageStore& store, std::uint32_t first_page)
       owned_pages_map = LoadU32(page.data() + kOwnedPagesMapOffset);
       free_space_map = LoadU32(page.data() + kFreeSpaceMapOffset);
     }
-    number = LoadU32(page.data() + 4);
+    number = LoadU32(page.data() + kTdefNextPageOffset);
   }
   for (std::uint32_t map : {owned_pages_map, free_space_map}) {
     if (Status fits = CheckMapFitsFile(store, map, MapMeaning::kSetMeansInUse); !fits) return fits;

@@ -5,18 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "format/tdef_layout.h"
 #include "jet/result.h"
 #include "page_store.h"
 
 namespace jet {
-
-// Offsets in the first tdef page.
-inline constexpr std::size_t kTdefRowCountOffset = 16;
-
-inline constexpr std::uint8_t kColumnFixedFlag = 0x01;
-inline constexpr std::uint8_t kColumnLongAutonumberFlag = 0x04;
-inline constexpr std::uint8_t kColumnGuidAutonumberFlag = 0x40;
-inline constexpr std::uint8_t kColumnCompressionFlag = 0x01;  // in the extended flags
 
 struct ColumnDefinition {
   std::u16string name;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "byte_order.h"
+
 namespace jet {
 
 std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
@@ -15,7 +17,7 @@ void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
   if (!compressed) {
     text.resize(bytes.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
-      text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      text[i] = static_cast<char16_t>(LoadU16(bytes.data() + 2 * i));
     }
     return;
   }
@@ -41,7 +43,7 @@ void DecodeText(std::span<const std::uint8_t> bytes, std::u16string& text) {
     } else if (one_byte_mode) {
       text[n++] = static_cast<char16_t>(bytes[i++]);
     } else if (bytes.size() - i >= 2) {
-      text[n++] = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+      text[n++] = static_cast<char16_t>(LoadU16(bytes.data() + i));
       i += 2;
     } else {
       break;
@@ -63,10 +65,7 @@ std::vector<std::uint8_t> EncodeText(std::u16string_view text, bool compression_
     return bytes;
   }
   bytes.reserve(2 * text.size());
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
+  for (char16_t c : text) AppendU16(bytes, c);
   return bytes;
 }
 

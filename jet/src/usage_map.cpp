@@ -9,7 +9,6 @@
 namespace jet {
 namespace {
 
-constexpr std::size_t kBitmapPageHeader = 4;   // 05 01 00 00
 constexpr std::size_t kInlineGrowthStep = 32;  // bytes of bitmap a grown inline map gains
 
 void CollectBits(std::span<const std::uint8_t> bitmap, std::uint64_t first_page,
@@ -77,7 +76,7 @@ Result<std::vector<std::uint32_t>> UsageMapPages(const PageStore& store,
   if (row[0] == kInlineUsageMap) {
     if (row.size() < kInlineUsageMapHeader) return MapError(map_pointer, "row too short");
     const auto bitmap = row.subspan(kInlineUsageMapHeader);
-    const std::uint32_t start = LoadU32(row.data() + 1);
+    const std::uint32_t start = LoadU32(row.data() + kInlineStartPageOffset);
     if (auto missing = FirstMissingInUse(bitmap, start, page_count, MapMeaning::kSetMeansInUse)) {
       return MissingInUse(map_pointer, *missing);
     }
@@ -87,7 +86,7 @@ Result<std::vector<std::uint32_t>> UsageMapPages(const PageStore& store,
   if (row[0] != kReferenceUsageMap) {
     return MapError(map_pointer, "unknown type " + std::to_string(row[0]));
   }
-  const std::vector<std::uint8_t> entries(row.begin() + 1, row.end());
+  const std::vector<std::uint8_t> entries(row.begin() + kReferenceEntriesOffset, row.end());
   for (std::size_t k = 0; k + 4 <= entries.size(); k += 4) {
     const std::uint32_t bitmap_page = LoadU32(entries.data() + k);
     const std::uint64_t first = std::uint64_t{k / 4} * kPagesPerBitmapPage;
@@ -121,13 +120,14 @@ Status CheckMapFitsFile(const PageStore& store, std::uint32_t map_pointer, MapMe
   const auto row = RowBytes(page, *slot);
   if (row.size() >= kInlineUsageMapHeader && row[0] == kInlineUsageMap) {
     const auto bitmap = row.subspan(kInlineUsageMapHeader);
-    if (auto missing = FirstMissingInUse(bitmap, LoadU32(row.data() + 1), page_count, meaning)) {
+    if (auto missing = FirstMissingInUse(bitmap, LoadU32(row.data() + kInlineStartPageOffset),
+                                         page_count, meaning)) {
       return MissingInUse(map_pointer, *missing);
     }
     return {};
   }
   if (row.empty() || row[0] != kReferenceUsageMap) return {};
-  for (std::size_t at = 1; at + 4 <= row.size(); at += 4) {
+  for (std::size_t at = kReferenceEntriesOffset; at + 4 <= row.size(); at += 4) {
     const std::uint32_t bitmap_page = LoadU32(row.data() + at);
     if (bitmap_page == 0) continue;
     if (bitmap_page >= page_count) {
@@ -137,7 +137,8 @@ Status CheckMapFitsFile(const PageStore& store, std::uint32_t map_pointer, MapMe
     Page bitmap;
     if (Status read = store.ReadPage(bitmap_page, bitmap); !read) return read;
     if (bitmap[0] != kPageTypeUsageBitmap) continue;
-    const std::uint64_t first = std::uint64_t{(at - 1) / 4} * kPagesPerBitmapPage;
+    const std::uint64_t first =
+        std::uint64_t{(at - kReferenceEntriesOffset) / 4} * kPagesPerBitmapPage;
     const auto bits = std::span<const std::uint8_t>(bitmap).subspan(kBitmapPageHeader);
     if (auto missing = FirstMissingInUse(bits, first, page_count, meaning)) {
       return MissingInUse(map_pointer, *missing);
@@ -160,7 +161,7 @@ Status SetUsageMapBit(PageChanges& changes, const UsageMapBitChange& change) {
 
   if (row[0] == kInlineUsageMap) {
     if (length < kInlineUsageMapHeader) return MapError(map_pointer, "row too short");
-    const std::uint32_t start = LoadU32(row + 1);
+    const std::uint32_t start = LoadU32(row + kInlineStartPageOffset);
     if (change.page < start) {
       return MapError(map_pointer, "page before the map's range", ErrorCode::kUnsupported);
     }
@@ -200,11 +201,11 @@ Status SetUsageMapBit(PageChanges& changes, const UsageMapBitChange& change) {
     return MapError(map_pointer, "unknown type " + std::to_string(row[0]));
   }
   const std::size_t entry = change.page / kPagesPerBitmapPage;
-  if (1 + 4 * (entry + 1) > length) {
+  if (kReferenceEntriesOffset + 4 * (entry + 1) > length) {
     return MapError(map_pointer, "cannot hold page " + std::to_string(change.page),
                     ErrorCode::kUnsupported);
   }
-  std::uint32_t bitmap_page = LoadU32(row + 1 + 4 * entry);
+  std::uint32_t bitmap_page = LoadU32(row + kReferenceEntriesOffset + 4 * entry);
   const std::uint32_t relative = change.page % kPagesPerBitmapPage;
   if (bitmap_page == 0) {
     if (!change.value && change.free_from == UINT32_MAX) return {};  // already clear
@@ -213,13 +214,13 @@ Status SetUsageMapBit(PageChanges& changes, const UsageMapBitChange& change) {
     }
     Page bitmap{};
     bitmap[0] = kPageTypeUsageBitmap;
-    bitmap[1] = 0x01;
+    bitmap[1] = kPageWrittenMark;
     const std::uint64_t first = std::uint64_t{entry} * kPagesPerBitmapPage;
     for (std::uint32_t i = 0; i < kPagesPerBitmapPage; ++i) {
       if (first + i >= change.free_from) bitmap[kBitmapPageHeader + i / 8] |= (1u << (i % 8));
     }
     bitmap_page = changes.Allocate(bitmap);
-    StoreU32(row + 1 + 4 * entry, bitmap_page);
+    StoreU32(row + kReferenceEntriesOffset + 4 * entry, bitmap_page);
   }
   auto bitmap = changes.Modify(bitmap_page);
   if (!bitmap) return MapError(map_pointer, bitmap.message(), bitmap.code());

@@ -6,19 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "format/usage_map_layout.h"
 #include "jet/result.h"
 #include "page_changes.h"
 #include "page_store.h"
 
 namespace jet {
-
-inline constexpr std::uint8_t kInlineUsageMap = 0x00;
-inline constexpr std::size_t kInlineUsageMapHeader = 5;  // type, start page; the bitmap follows
-inline constexpr std::uint8_t kReferenceUsageMap = 0x01;
-inline constexpr std::uint32_t kPagesPerBitmapPage = (kPageSize - 4) * 8;  // 32,736
-
-// The global map of page 1 row 0, where a set bit means the page is free.
-inline constexpr std::uint32_t kGlobalUsageMapPointer = 1u << 8;
 
 // The pages whose bit is set in the map stored at `map_pointer`, ascending. A map that names a
 // page past the end of the file is damage: the file lost pages it had.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "byte_order.h"
+#include "data_page.h"
 #include "header.h"
 #include "independent_readers.h"
 #include "jet/database.h"
@@ -287,6 +288,27 @@ TEST(BadInput, DamageIsAnErrorNeverATableWithRowsMissing) {
     if (!table) {
       EXPECT_EQ(table.code(), ErrorCode::kDamaged) << table.message();
     }
+  }
+}
+
+// A page whose offset table is damaged takes no row, and says it is damaged rather than that
+// the row does not fit: the caller decides on the code.
+TEST(BadInput, ADamagedDataPageTakesNoRowAndSaysItIsDamaged) {
+  Page too_many_rows = NewDataPage(24);
+  StoreU16(too_many_rows.data() + kDataPageRowCountOffset, 3000);
+  Page row_inside_the_table = NewDataPage(24);
+  ASSERT_TRUE(AddRow(row_inside_the_table, Bytes{1, 2, 3}));
+  StoreU16(row_inside_the_table.data() + kDataPageSlotsOffset, 4);  // overlaps the offset table
+  const Bytes row = {7, 7};
+  for (const Page& damaged : {too_many_rows, row_inside_the_table}) {
+    Page page = damaged;
+    auto added = AddRow(page, row);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.code(), ErrorCode::kDamaged) << added.message();
+    Status replaced = ReplaceRow(page, 0, row);
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.code(), ErrorCode::kDamaged) << replaced.message();
+    EXPECT_TRUE(page == damaged);
   }
 }
 

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "blank_pages.h"
-#include "byte_order.h"
+#include "format/catalog_layout.h"
+#include "format/data_page_layout.h"
+#include "format/usage_map_layout.h"
 #include "jet/database.h"
 #include "row_codec.h"
 #include "text_codec.h"
@@ -31,8 +33,8 @@ using blank::ColumnValue;
 using blank::TableDef;
 
 enum PageNumber : std::uint32_t {
-  kGlobalMapPage = 1,
-  kObjectsTdef = 2,
+  kGlobalMapPage = kGlobalUsageMapPage,
+  kObjectsTdef = kCatalogTdefPage,
   kAcesTdef = 3,
   kQueriesTdef = 4,
   kRelationshipsTdef = 5,
@@ -60,13 +62,6 @@ const Bytes kEngineSid = {0x65, 0x89};
 const Bytes kCreatorSid = {0x64, 0x8B};
 const Bytes kAdminGroupSid = {0x65, 0x8E};
 const Bytes kUserGroupSid = {0x65, 0x8B};
-
-constexpr std::int32_t kRootContainer = 0x0F000000;
-constexpr std::int32_t kTablesContainer = 0x0F000001;
-constexpr std::int32_t kDatabasesContainer = 0x0F000002;
-constexpr std::int32_t kRelationshipsContainer = 0x0F000003;
-constexpr std::int32_t kDatabaseObject = 0x10000000;
-constexpr std::int32_t kSystemObject = static_cast<std::int32_t>(0x80000000u);
 
 constexpr std::uint8_t kFixed = 0x13;     // fixed, updatable, catalog column
 constexpr std::uint8_t kVariable = 0x12;  // variable, updatable, catalog column

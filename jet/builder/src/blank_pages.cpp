@@ -7,6 +7,8 @@
 
 #include "byte_order.h"
 #include "data_page.h"
+#include "format/index_page_layout.h"
+#include "format/long_value_layout.h"
 #include "header.h"
 #include "row_codec.h"
 #include "text_codec.h"
@@ -14,14 +16,6 @@
 
 namespace jet::blank {
 namespace {
-
-constexpr std::uint32_t kDefinitionMagic = 0x0659;  // leads every tdef, descriptor, logical index
-constexpr std::uint32_t kRealIndexMagic = 0x0783;
-constexpr std::uint16_t kGeneralSortOrder = 0x0409;
-constexpr std::size_t kRealIndexColumnSlots = 10;
-constexpr std::size_t kIndexEntriesStart = 0x1E0;
-constexpr std::size_t kIndexBitmapStart = 27;
-constexpr std::size_t kUsageMapBitmapBytes = 64;  // 512 pages from page 0
 
 // Jet orders a tdef's descriptors (and logical indexes) by name; the catalog's names are plain
 // ASCII, compared without regard to case.
@@ -46,14 +40,16 @@ ByteWriter& ByteWriter::U8(std::uint8_t v) {
   return *this;
 }
 ByteWriter& ByteWriter::U16(std::uint16_t v) {
-  return U8(static_cast<std::uint8_t>(v)).U8(static_cast<std::uint8_t>(v >> 8));
+  AppendU16(bytes_, v);
+  return *this;
 }
 ByteWriter& ByteWriter::U32(std::uint32_t v) {
-  return U16(static_cast<std::uint16_t>(v)).U16(static_cast<std::uint16_t>(v >> 16));
+  AppendU32(bytes_, v);
+  return *this;
 }
 ByteWriter& ByteWriter::Double(double v) {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  return U32(static_cast<std::uint32_t>(bits)).U32(static_cast<std::uint32_t>(bits >> 32));
+  AppendU64(bytes_, std::bit_cast<std::uint64_t>(v));
+  return *this;
 }
 ByteWriter& ByteWriter::Raw(std::span<const std::uint8_t> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -110,8 +106,9 @@ Bytes EncodeTableDefinition(const TableDef& table) {
   const std::uint16_t column_count = definition.max_columns;
 
   ByteWriter w;
-  w.U8(0x02).U8(0x01).U16(0).U32(0);  // page header: free space and next page filled in later
-  w.U32(0);                           // tdef length, patched below
+  // The page header: free space and next page filled in later.
+  w.U8(kPageTypeTableDefinition).U8(kPageWrittenMark).U16(0).U32(0);
+  w.U32(0);                                             // tdef length, patched below
   w.U32(kDefinitionMagic).U32(table.row_count).U32(0);  // rows, last autonumber
   w.U8(0x01).Zeros(3).U32(0).Zeros(8);
   w.U8(table.table_type).U16(column_count).U16(definition.variable_slots).U16(column_count);
@@ -140,7 +137,7 @@ Bytes EncodeTableDefinition(const TableDef& table) {
       if (slot < index.columns.size()) {
         w.U16(index.columns[slot]).U8(0x01);  // ascending
       } else {
-        w.U16(0xFFFF).U8(0);
+        w.U16(kUnusedIndexColumn).U8(0);
       }
     }
     w.U32(index.page_map).U32(index.root_page).U32(0).U8(index.flags).Zeros(5);
@@ -162,10 +159,10 @@ Bytes EncodeTableDefinition(const TableDef& table) {
       if (maps.column == i) w.U16(maps.column).U32(maps.owned).U32(maps.free);
     }
   }
-  w.U16(0xFFFF);
+  w.U16(kTdefEnd);
 
   Bytes stream = w.Take();
-  StoreU32(stream.data() + 8, static_cast<std::uint32_t>(stream.size()));
+  StoreU32(stream.data() + kTdefLengthOffset, static_cast<std::uint32_t>(stream.size()));
   return stream;
 }
 
@@ -174,8 +171,9 @@ Result<Page> TableDefinitionPage(const Bytes& stream) {
   Page page{};
   const std::size_t length = stream.size();
   std::copy_n(stream.begin(), length, page.begin());
-  StoreU16(page.data() + 2, static_cast<std::uint16_t>(kPageSize - 8 - length));
-  StoreU32(page.data() + 4, 0);
+  StoreU16(page.data() + kTdefFreeOffset,
+           static_cast<std::uint16_t>(kPageSize - kTdefHeaderLength - length));
+  StoreU32(page.data() + kTdefNextPageOffset, 0);
   return page;
 }
 
@@ -184,13 +182,14 @@ Bytes Int16Bytes(std::int16_t v) { return ByteWriter().U16(static_cast<std::uint
 Bytes DoubleBytes(double v) { return ByteWriter().Double(v).Take(); }
 
 Bytes LongValueInOneRow(std::uint32_t length, std::uint32_t row_pointer) {
-  return ByteWriter().U32(length | 0x40000000u).U32(row_pointer).U32(0).Take();
+  const std::uint32_t kind = std::uint32_t{kLongValueSingleRow} << 24;
+  return ByteWriter().U32(length | kind).U32(row_pointer).U32(0).Take();
 }
 
 Result<Page> DataPage(std::uint32_t owner, const std::vector<Bytes>& rows) {
   Page page = NewDataPage(owner);
   for (const Bytes& row : rows) {
-    if (auto added = AddRow(page, row); !added) return Error{added.message()};
+    if (auto added = AddRow(page, row); !added) return added.status();
   }
   return page;
 }
@@ -198,8 +197,8 @@ Result<Page> DataPage(std::uint32_t owner, const std::vector<Bytes>& rows) {
 Result<Page> LongValuePage(const std::vector<Bytes>& rows) {
   auto page = DataPage(0, rows);
   if (!page) return page;
-  constexpr std::uint8_t kLval[4] = {'L', 'V', 'A', 'L'};
-  std::copy(std::begin(kLval), std::end(kLval), page->begin() + kDataPageOwnerOffset);
+  std::copy(std::begin(kLongValuePageOwner), std::end(kLongValuePageOwner),
+            page->begin() + kDataPageOwnerOffset);
   return page;
 }
 
@@ -267,9 +266,9 @@ Bytes IndexRowPointer(std::uint32_t page, std::uint8_t row) {
 Page IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
   std::sort(entries.begin(), entries.end(), KeyLess);
   Page page{};
-  page[0] = 0x04;
-  page[1] = 0x01;
-  StoreU32(page.data() + 4, tdef_page);
+  page[0] = kPageTypeIndexLeaf;
+  page[1] = kPageWrittenMark;
+  StoreU32(page.data() + kIndexOwnerOffset, tdef_page);
   // Previous, next and tail pages stay 0 (a single leaf); shared prefix length 0.
   std::size_t at = 0;
   for (const Bytes& entry : entries) {
@@ -279,17 +278,18 @@ Page IndexLeafPage(std::uint32_t tdef_page, std::vector<Bytes> entries) {
     page[kIndexBitmapStart + at / 8] =
         static_cast<std::uint8_t>(page[kIndexBitmapStart + at / 8] | (1u << (at % 8)));
   }
-  StoreU16(page.data() + 2, static_cast<std::uint16_t>(kPageSize - kIndexEntriesStart - at));
+  StoreU16(page.data() + kIndexFreeOffset,
+           static_cast<std::uint16_t>(kPageSize - kIndexEntriesStart - at));
   return page;
 }
 
 Page HeaderPage(double creation_date) {
   Page page{};
   ByteWriter w;
-  w.U8(0x00).U8(0x01).U8(0x00).U8(0x00);
-  const char signature[] = "Standard Jet DB";  // with its terminating NUL: 16 bytes
-  w.Raw(std::span(reinterpret_cast<const std::uint8_t*>(signature), sizeof signature));
-  w.U8(0x01).Zeros(3);  // Jet 4
+  w.Raw(kHeaderMagic);
+  // The signature with its terminating NUL: 16 bytes.
+  w.Raw(std::span(reinterpret_cast<const std::uint8_t*>(kJetSignature), sizeof kJetSignature));
+  w.U8(kJet4Version).Zeros(3);
 
   // The masked region (from kHeaderMaskedOffset), in the clear; masked below.
   // Meaning unknown; the same in every Jet 4 file.
@@ -313,9 +313,9 @@ Page HeaderPage(double creation_date) {
   ToggleHeaderMask(page);
 
   // The last 512 bytes: 01 01, then 00 01 repeated, in every file Jet makes.
-  page[0xE00] = 0x01;
-  page[0xE01] = 0x01;
-  for (std::size_t at = 0xE02; at < kPageSize; at += 2) page[at + 1] = 0x01;
+  page[kHeaderTailOffset] = 0x01;
+  page[kHeaderTailOffset + 1] = 0x01;
+  for (std::size_t at = kHeaderTailOffset + 2; at < kPageSize; at += 2) page[at + 1] = 0x01;
   return page;
 }
 

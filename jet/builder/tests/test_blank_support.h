@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "byte_order.h"
 #include "jet_builder/blank_database.h"
 #include "test_support.h"
 
@@ -26,10 +27,10 @@ inline Bytes BlankWinnersDatabase() {
 constexpr std::size_t kPage = 4096;
 
 inline std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+  return LoadU16(b.subspan(at, 2).data());
 }
 inline std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return U16(b, at) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
+  return LoadU32(b.subspan(at, 4).data());
 }
 
 inline Bytes PageOf(const Bytes& file, std::size_t number) {
