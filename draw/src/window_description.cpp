@@ -8,6 +8,7 @@ namespace {
 using platform::ControlDescription;
 using platform::ControlKind;
 using platform::FormDescription;
+using platform::PlacedControl;
 using platform::Rgb;
 
 constexpr Rgb kYellow{255, 255, 0};
@@ -15,22 +16,10 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kPanelRed{254, 0, 0};
 constexpr Rgb kComboRed{255, 0, 0};
 
-ControlDescription Shown(const char* name, ControlKind kind, int left, int top, int width,
-                         int height) {
-  ControlDescription control;
-  control.name = name;
-  control.kind = kind;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  return control;
-}
-
 ControlDescription Label(const char* name, int left, int top, int width, int height,
                          std::string_view caption, Rgb color, int fontHeight) {
   ControlDescription control =
-      Shown(name, ControlKind::kTransparentLabel, left, top, width, height);
+      PlacedControl(name, ControlKind::kTransparentLabel, left, top, width, height);
   control.caption = caption;
   control.textColor = color;
   control.fontHeight = fontHeight;
@@ -60,7 +49,7 @@ FormDescription Describe() {
 
   // The number panel: behind the five number labels, from the top of the first to three pixels
   // below the bottom of the last.
-  ControlDescription panel = Shown("画板1", ControlKind::kDrawingBoard, 380, 120, 612, 504);
+  ControlDescription panel = PlacedControl("画板1", ControlKind::kDrawingBoard, 380, 120, 612, 504);
   panel.background = kPanelRed;
   c.push_back(panel);
   // Uneven steps: labels 3/4 and 4/5 overlap by a pixel, 2 and 3 leave a gap of three.
@@ -70,7 +59,7 @@ FormDescription Describe() {
   }
 
   c.push_back(Label("透明标签4", 40, 584, 104, 40, kCountHeading, kWhite, 20));
-  ControlDescription combo = Shown(kCountComboBox, ControlKind::kComboBox, 43, 622, 45, 24);
+  ControlDescription combo = PlacedControl(kCountComboBox, ControlKind::kComboBox, 43, 622, 45, 24);
   combo.items = {"1", "2", "3", "4", "5"};
   combo.textColor = kWhite;
   combo.background = kComboRed;
@@ -78,7 +67,7 @@ FormDescription Describe() {
   c.push_back(combo);
 
   c.push_back(Label("透明标签2", 1104, 152, 104, 56, kWinnersHeading, kYellow, 24));
-  ControlDescription log = Shown(kLogBox, ControlKind::kEditBox, 1024, 200, 296, 424);
+  ControlDescription log = PlacedControl(kLogBox, ControlKind::kEditBox, 1024, 200, 296, 424);
   log.textColor = kYellow;
   log.background = kPanelRed;
   log.verticalScrollBar = true;

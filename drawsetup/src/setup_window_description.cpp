@@ -11,6 +11,7 @@ namespace {
 using platform::ControlDescription;
 using platform::ControlKind;
 using platform::FormDescription;
+using platform::PlacedControl;
 using platform::Rgb;
 
 constexpr Rgb kBlack{0, 0, 0};
@@ -20,13 +21,7 @@ constexpr Rgb kBlue{0, 0, 255};
 ControlDescription Control(const char* name, ControlKind kind, int left, int top, int width,
                            int height, std::string_view caption, std::optional<Rgb> text,
                            std::optional<Rgb> background, int fontHeight) {
-  ControlDescription control;
-  control.name = name;
-  control.kind = kind;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
+  ControlDescription control = PlacedControl(name, kind, left, top, width, height);
   control.caption = caption;
   control.textColor = text;
   control.background = background;

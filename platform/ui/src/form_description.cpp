@@ -108,6 +108,18 @@ QWidget* MakeWidget(const ControlDescription& d, QWidget* parent) {
 
 }  // namespace
 
+ControlDescription PlacedControl(std::string_view name, ControlKind kind, int left, int top,
+                                 int width, int height) {
+  ControlDescription control;
+  control.name = name;
+  control.kind = kind;
+  control.left = left;
+  control.top = top;
+  control.width = width;
+  control.height = height;
+  return control;
+}
+
 QObject* MakeControl(const ControlDescription& control, QWidget* parent) {
   const QString name = QString::fromStdString(control.name);
   if (control.kind == ControlKind::kTimer) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QObject;
@@ -61,6 +62,10 @@ struct FormDescription {
   std::string backgroundPicture;             // a resource path; empty for none
   std::vector<ControlDescription> controls;  // back to front
 };
+
+// A control of `kind` named `name` at its place in the client area; the rest as by default.
+ControlDescription PlacedControl(std::string_view name, ControlKind kind, int left, int top,
+                                 int width, int height);
 
 // Makes the control as a child of `parent`, with its name, geometry, colours, font, caption,
 // items and visibility. Returns the widget, or the IntervalTimer of a timer; nullptr for the two
