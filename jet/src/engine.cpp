@@ -54,6 +54,14 @@ Status CheckTablesFitFile(const PageStore& store, const std::vector<CatalogTable
   return {};
 }
 
+std::vector<Column> ColumnsOf(const TableDefinition& tdef) {
+  std::vector<Column> columns;
+  for (const ColumnDefinition& c : tdef.columns) {
+    columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
+  }
+  return columns;
+}
+
 }  // namespace
 
 Result<Engine> Engine::Open(std::unique_ptr<PageStore> store, std::u16string_view password) {
@@ -99,19 +107,27 @@ Result<const TableDefinition*> Engine::Definition(std::uint32_t tdef_page) const
   return &definitions_.emplace(tdef_page, std::move(*tdef)).first->second;
 }
 
-Result<Table> Engine::ReadTable(std::u16string_view name) const {
+Result<Engine::FoundTable> Engine::Lookup(std::u16string_view name) const {
   auto found = FindTable(name);
   if (!found) return found.status();
-  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
+  FoundTable table{(*found)->name, "table \"" + Utf8((*found)->name) + "\"", nullptr};
   auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
-  const TableDefinition& tdef = **definition;
+  if (!definition) {
+    return Error{table.quoted + ": " + definition.message(), definition.code()};
+  }
+  table.definition = *definition;
+  return table;
+}
+
+Result<Table> Engine::ReadTable(std::u16string_view name) const {
+  auto table_found = Lookup(name);
+  if (!table_found) return table_found.status();
+  const std::string& quoted = table_found->quoted;
+  const TableDefinition& tdef = *table_found->definition;
 
   Table table;
-  table.name = (*found)->name;
-  for (const ColumnDefinition& c : tdef.columns) {
-    table.columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
-  }
+  table.name = table_found->name;
+  table.columns = ColumnsOf(tdef);
   // The definition's count may be stale or damaged; it only sizes the first allocation.
   table.rows.reserve(std::min<std::uint64_t>(tdef.row_count,
                                              std::uint64_t{store_->PageCount()} * kMaxRowsPerPage));
@@ -129,27 +145,16 @@ Result<Table> Engine::ReadTable(std::u16string_view name) const {
 }
 
 Result<std::vector<Column>> Engine::TableColumns(std::u16string_view name) const {
-  auto found = FindTable(name);
-  if (!found) return found.status();
-  auto definition = Definition((*found)->tdef_page);
-  if (!definition) {
-    return Error{"table \"" + Utf8((*found)->name) + "\": " + definition.message(),
-                 definition.code()};
-  }
-  std::vector<Column> columns;
-  for (const ColumnDefinition& c : (*definition)->columns) {
-    columns.push_back(Column{c.name, static_cast<ColumnType>(c.type), c.length, c.fixed()});
-  }
-  return columns;
+  auto table_found = Lookup(name);
+  if (!table_found) return table_found.status();
+  return ColumnsOf(*table_found->definition);
 }
 
 Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit) const {
-  auto found = FindTable(name);
-  if (!found) return found.status();
-  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
-  auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
-  const TableDefinition& tdef = **definition;
+  auto table_found = Lookup(name);
+  if (!table_found) return table_found.status();
+  const std::string& quoted = table_found->quoted;
+  const TableDefinition& tdef = *table_found->definition;
 
   std::uint64_t long_value_budget = std::uint64_t{store_->PageCount()} * kPageSize;
   ReusableRow row_values;
@@ -171,12 +176,10 @@ Status Engine::VisitRows(std::u16string_view name, const RowValuesVisitor& visit
 }
 
 Status Engine::AppendRow(std::u16string_view table_name, const std::vector<ColumnText>& values) {
-  auto found = FindTable(table_name);
-  if (!found) return found.status();
-  const std::string quoted = "table \"" + Utf8((*found)->name) + "\"";
-  auto definition = Definition((*found)->tdef_page);
-  if (!definition) return Error{quoted + ": " + definition.message(), definition.code()};
-  const TableDefinition& tdef = **definition;
+  auto table_found = Lookup(table_name);
+  if (!table_found) return table_found.status();
+  const std::string& quoted = table_found->quoted;
+  const TableDefinition& tdef = *table_found->definition;
 
   if (tdef.real_index_count > 0 || tdef.logical_index_count > 0) {
     return Error{quoted + " has indexes; only tables without indexes take appends",

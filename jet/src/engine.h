@@ -34,6 +34,13 @@ class Engine {
  private:
   explicit Engine(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
   Result<const CatalogTable*> FindTable(std::u16string_view name) const;
+  // The table of that name with its definition, and its name quoted for messages.
+  struct FoundTable {
+    std::u16string name;
+    std::string quoted;
+    const TableDefinition* definition;
+  };
+  Result<FoundTable> Lookup(std::u16string_view name) const;
   Result<const TableDefinition*> Definition(std::uint32_t tdef_page) const;
 
   // Steps of AppendRow.
